@@ -1,0 +1,93 @@
+#include "common/console.h"
+
+#include <unistd.h>
+
+namespace common {
+
+namespace {
+constexpr char esc = '\x1b';
+}
+
+void Console::write(std::string_view text) {
+  out_ << text;
+  out_.flush();
+}
+
+void Console::record(std::string_view text) {
+  if (after_position_) {
+    after_position_ = false;
+    line_open_ = true;
+    write(text);
+    return;
+  }
+  const char control = text.empty() ? ' ' : text[0];
+  const std::string_view body = text.empty() ? text : text.substr(1);
+  std::string out;
+  switch (control) {
+    case '+':
+      if (line_open_) out = "\r";
+      break;
+    case '0':
+      out = line_open_ ? "\n\n" : "\n";
+      break;
+    case '1':
+      out = line_open_ ? "\n\f" : "\f";
+      break;
+    default:
+      if (line_open_) out = "\n";
+      break;
+  }
+  out += body;
+  line_open_ = true;
+  write(out);
+}
+
+void Console::position(std::string_view text) {
+  record(text);
+  after_position_ = true;
+}
+
+void Console::answer_read() {
+  if (answers_echo_newline_) line_open_ = false;
+  after_position_ = false;
+}
+
+void Console::finish() {
+  if (line_open_) write("\n");
+  line_open_ = false;
+  after_position_ = false;
+}
+
+void pause(std::string_view text, std::ostream& err, std::istream& in, bool interactive) {
+  std::cout.flush();
+  if (!text.empty()) err << text << '\n';
+  err << "Press Enter to Continue." << '\n';
+  err.flush();
+  if (interactive) {
+    std::string line;
+    std::getline(in, line);
+  }
+}
+
+bool pause_is_interactive() { return isatty(0) && isatty(2); }
+
+TextInput console_answers(std::istream& in) { return TextInput(in, "console answer"); }
+
+void cls(Console& console) {
+  console.record(std::string("+") + esc + "[2J");
+  home(console);
+}
+
+void home(Console& console) { console.record(std::string("+") + esc + "[H"); }
+
+void locate(Console& console, int row, int column) {
+  console.position(std::string("+") + esc + "[" + std::to_string(row) + ";" +
+                   std::to_string(column - 1) + "H");
+}
+
+void frame(Console& console, std::string_view title) {
+  locate(console, 2, 20);
+  console.record(title.substr(0, 41));
+}
+
+}  // namespace common

@@ -1,0 +1,323 @@
+#include "common/textin.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+
+#include "common/error.h"
+
+namespace common {
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool ends_token(char c) { return is_blank(c) || c == ',' || c == '/'; }
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    char x = a[k], y = b[k];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// Checks the form of a real and rewrites it for strtod/strtof: the exponent letter D
+// becomes E. Returns nullopt when the text is not a real.
+std::optional<std::string> normalized_real(std::string_view text) {
+  std::size_t k = 0;
+  std::string out;
+  if (k < text.size() && (text[k] == '+' || text[k] == '-')) out += text[k++];
+  std::string_view body = text.substr(k);
+  if (iequals(body, "nan") || iequals(body, "inf") || iequals(body, "infinity")) {
+    return out + std::string(body);
+  }
+  std::size_t digits = 0;
+  while (k < text.size() && is_digit(text[k])) out += text[k++], ++digits;
+  if (k < text.size() && text[k] == '.') {
+    out += text[k++];
+    while (k < text.size() && is_digit(text[k])) out += text[k++], ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  if (k < text.size() && (text[k] == 'E' || text[k] == 'e' || text[k] == 'D' || text[k] == 'd')) {
+    out += 'E';
+    ++k;
+    if (k < text.size() && (text[k] == '+' || text[k] == '-')) out += text[k++];
+    std::size_t exp_digits = 0;
+    while (k < text.size() && is_digit(text[k])) out += text[k++], ++exp_digits;
+    if (exp_digits == 0) return std::nullopt;
+  }
+  if (k != text.size()) return std::nullopt;
+  return out;
+}
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+}  // namespace
+
+std::optional<int> parse_int(std::string_view text) {
+  std::size_t k = 0;
+  bool negative = false;
+  if (k < text.size() && (text[k] == '+' || text[k] == '-')) negative = text[k++] == '-';
+  if (k == text.size()) return std::nullopt;
+  long long value = 0;
+  for (; k < text.size(); ++k) {
+    if (!is_digit(text[k])) return std::nullopt;
+    value = value * 10 + (text[k] - '0');
+    if (value > static_cast<long long>(std::numeric_limits<int>::max()) + 1) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+    return std::nullopt;
+  }
+  return static_cast<int>(value);
+}
+
+std::optional<double> parse_double(std::string_view text) {
+  auto form = normalized_real(text);
+  if (!form) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  double value = std::strtod(form->c_str(), &end);
+  if (end != form->c_str() + form->size()) return std::nullopt;
+  // Overflow is an error; underflow to a denormal or zero is the nearest value.
+  if (errno == ERANGE && std::isinf(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<float> parse_float(std::string_view text) {
+  auto form = normalized_real(text);
+  if (!form) return std::nullopt;
+  errno = 0;
+  char* end = nullptr;
+  // strtof rounds the decimal value directly to single precision (not via double).
+  float value = std::strtof(form->c_str(), &end);
+  if (end != form->c_str() + form->size()) return std::nullopt;
+  if (errno == ERANGE && std::isinf(value)) return std::nullopt;
+  return value;
+}
+
+std::string fit(std::string_view text, std::size_t length) {
+  std::string out(text.substr(0, length));
+  out.resize(length, ' ');
+  return out;
+}
+
+std::string trim_right(std::string_view field) {
+  std::size_t end = field.size();
+  while (end > 0 && field[end - 1] == ' ') --end;
+  return std::string(field.substr(0, end));
+}
+
+// ---------------------------------------------------------------------------------------
+// TextInput
+
+TextInput::TextInput(std::istream& in, std::string name) : in_(&in), name_(std::move(name)) {}
+
+TextInput::TextInput(TextInput&&) noexcept = default;
+TextInput& TextInput::operator=(TextInput&&) noexcept = default;
+TextInput::~TextInput() = default;
+
+std::optional<TextInput> TextInput::open(std::string_view name) {
+  std::string path = trim_right(name);
+  auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
+  if (path.empty() || !file->is_open()) return std::nullopt;
+  TextInput input(*file, path);
+  input.owned_ = std::move(file);
+  return input;
+}
+
+TextInput TextInput::open_required(std::string_view name) {
+  auto input = open(name);
+  if (!input) {
+    throw InputError(InputError::Kind::io,
+                     located(trim_right(name), 0, "the file cannot be opened for reading"));
+  }
+  return std::move(*input);
+}
+
+bool TextInput::fetch_line() {
+  if (!std::getline(*in_, line_)) {
+    line_.clear();
+    return false;
+  }
+  ++line_no_;
+  if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+  return true;
+}
+
+bool TextInput::at_end() { return in_->peek() == std::char_traits<char>::eof(); }
+
+ListRead TextInput::read() { return ListRead(*this); }
+
+std::string TextInput::read_line(std::size_t length, std::string_view label) {
+  if (!fetch_line()) fail_end_of_file("a line", label);
+  return fit(line_, length);
+}
+
+void TextInput::fail_end_of_file(std::string_view expected, std::string_view label) const {
+  std::string what = "unexpected end of file, expected " + std::string(expected);
+  if (!label.empty()) what += " (" + std::string(label) + ")";
+  throw InputError(InputError::Kind::end_of_file, located(name_, line_no_ + 1, what));
+}
+
+// ---------------------------------------------------------------------------------------
+// ListRead
+
+void ListRead::fail(std::string_view expected, std::string_view label,
+                    std::string_view found) const {
+  std::string what = "expected " + std::string(expected);
+  if (!label.empty()) what += " (" + std::string(label) + ")";
+  what += ", found " + quoted(found);
+  throw InputError(InputError::Kind::malformed, located(in_.name_, in_.line_no_, what));
+}
+
+// Moves to the next character that is not a blank, going on to further lines as needed.
+// The first call of a read starts on a new line.
+bool ListRead::skip_blanks(std::string_view expected, std::string_view label, bool may_fetch) {
+  if (!started_) {
+    started_ = true;
+    pos_ = 0;
+    if (!in_.fetch_line()) in_.fail_end_of_file(expected, label);
+  }
+  for (;;) {
+    while (pos_ < in_.line_.size() && is_blank(in_.line_[pos_])) ++pos_;
+    if (pos_ < in_.line_.size()) return true;
+    if (!may_fetch) return false;
+    if (!in_.fetch_line()) in_.fail_end_of_file(expected, label);
+    pos_ = 0;
+  }
+}
+
+std::string ListRead::scan_token(std::string_view expected, std::string_view label) {
+  const std::string& line = in_.line_;
+  auto is_quote = [](char c) { return c == '\'' || c == '"'; };
+  const std::size_t start = pos_;
+  // A quoted text: a doubled quote inside stands for one.
+  auto scan_quoted = [&](std::string token) {
+    const char quote = line[pos_++];
+    for (;;) {
+      if (pos_ >= line.size()) fail(expected, label, line.substr(start));
+      if (line[pos_] == quote) {
+        ++pos_;
+        if (pos_ < line.size() && line[pos_] == quote) {
+          token += line[pos_++];
+          continue;
+        }
+        return token;
+      }
+      token += line[pos_++];
+    }
+  };
+  last_quoted_ = is_quote(line[pos_]);
+  if (last_quoted_) return scan_quoted("");
+  std::string token;
+  while (pos_ < line.size() && !ends_token(line[pos_])) {
+    token += line[pos_++];
+    // A quoted value may follow a repeat count directly: 2*'abc'.
+    if (token.back() == '*' && pos_ < line.size() && is_quote(line[pos_])) {
+      return scan_quoted(token);
+    }
+  }
+  return token;
+}
+
+std::optional<std::string> ListRead::next_value(std::string_view expected,
+                                                std::string_view label) {
+  if (slash_) return std::nullopt;
+  if (repeat_left_ > 0) {
+    --repeat_left_;
+    return repeat_value_;
+  }
+  skip_blanks(expected, label, true);
+  const std::string& line = in_.line_;
+  if (line[pos_] == ',' && need_separator_) {
+    ++pos_;
+    need_separator_ = false;
+    skip_blanks(expected, label, true);
+  }
+  if (line[pos_] == ',') {  // null value
+    ++pos_;
+    need_separator_ = false;
+    return std::nullopt;
+  }
+  if (line[pos_] == '/') {
+    slash_ = true;
+    return std::nullopt;
+  }
+  std::string token = scan_token(expected, label);
+  need_separator_ = true;
+
+  // Repeat count: digits and an asterisk in front of the value.
+  std::size_t star = token.find('*');
+  if (!last_quoted_ && star != std::string::npos && star > 0 &&
+      token.find_first_not_of("0123456789") == star) {
+    auto count = parse_int(std::string_view(token).substr(0, star));
+    if (!count || *count < 1) fail(expected, label, token);
+    std::string rest = token.substr(star + 1);
+    if (rest.empty()) {
+      repeat_value_.reset();
+    } else {
+      repeat_value_ = rest;
+    }
+    repeat_left_ = *count - 1;
+    return repeat_value_;
+  }
+  return token;
+}
+
+ListRead& ListRead::item(int& value, std::string_view label) {
+  static constexpr std::string_view expected = "an integer";
+  if (auto token = next_value(expected, label)) {
+    auto parsed = parse_int(*token);
+    if (!parsed) fail(expected, label, *token);
+    value = *parsed;
+  }
+  return *this;
+}
+
+ListRead& ListRead::item(std::int16_t& value, std::string_view label) {
+  static constexpr std::string_view expected = "an integer";
+  if (auto token = next_value(expected, label)) {
+    auto parsed = parse_int(*token);
+    if (!parsed || *parsed < std::numeric_limits<std::int16_t>::min() ||
+        *parsed > std::numeric_limits<std::int16_t>::max()) {
+      fail(expected, label, *token);
+    }
+    value = static_cast<std::int16_t>(*parsed);
+  }
+  return *this;
+}
+
+ListRead& ListRead::item(double& value, std::string_view label) {
+  static constexpr std::string_view expected = "a real number";
+  if (auto token = next_value(expected, label)) {
+    auto parsed = parse_double(*token);
+    if (!parsed) fail(expected, label, *token);
+    value = *parsed;
+  }
+  return *this;
+}
+
+ListRead& ListRead::item(float& value, std::string_view label) {
+  static constexpr std::string_view expected = "a real number";
+  if (auto token = next_value(expected, label)) {
+    auto parsed = parse_float(*token);
+    if (!parsed) fail(expected, label, *token);
+    value = *parsed;
+  }
+  return *this;
+}
+
+ListRead& ListRead::text(std::string& value, std::size_t length, std::string_view label) {
+  if (auto token = next_value("a text", label)) value = fit(*token, length);
+  return *this;
+}
+
+}  // namespace common

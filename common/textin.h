@@ -1,0 +1,115 @@
+// Line-oriented free-format input, shared by every input file and every console answer.
+//
+// Every read starts at the beginning of the next line, takes as many lines as it needs and
+// ignores the rest of its last line. Values are separated by blanks, tabs or one comma;
+// two commas in a row (or a comma at the start of a read) give a null value, which leaves
+// the item unchanged, and a slash ends the read with the remaining items unchanged.
+// "r*v" stands for r copies of v and "r*" for r null values.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace common {
+
+class ListRead;
+
+class TextInput {
+ public:
+  // Reads from a stream owned elsewhere (standard input), reporting errors against `name`.
+  TextInput(std::istream& in, std::string name);
+
+  // Opens a file for reading; nullopt when it cannot be opened. `name` is the file name
+  // as given; trailing blanks are not part of the name.
+  static std::optional<TextInput> open(std::string_view name);
+
+  // Opens a file that must exist: an input error otherwise.
+  static TextInput open_required(std::string_view name);
+
+  TextInput(TextInput&&) noexcept;
+  TextInput& operator=(TextInput&&) noexcept;
+  ~TextInput();
+
+  // Starts a new free-format read at the next line.
+  ListRead read();
+
+  // Reads one value alone on its line (the rest of the line is ignored).
+  template <class T>
+  void read_one(T& value, std::string_view label);
+
+  // Reads the next line whole, cut or blank-padded to `length` characters.
+  std::string read_line(std::size_t length, std::string_view label);
+
+  // True when no further line can be read.
+  bool at_end();
+
+  const std::string& name() const { return name_; }
+  int line_number() const { return line_no_; }
+
+ private:
+  friend class ListRead;
+  bool fetch_line();
+  [[noreturn]] void fail_end_of_file(std::string_view expected, std::string_view label) const;
+
+  std::unique_ptr<std::istream> owned_;
+  std::istream* in_;
+  std::string name_;
+  std::string line_;
+  int line_no_ = 0;
+};
+
+// One free-format read. Obtained from TextInput::read(); items are taken in order.
+class ListRead {
+ public:
+  explicit ListRead(TextInput& in) : in_(in) {}
+
+  ListRead& item(int& value, std::string_view label);
+  ListRead& item(std::int16_t& value, std::string_view label);
+  ListRead& item(double& value, std::string_view label);
+  ListRead& item(float& value, std::string_view label);
+  // A text item, quoted or ending at the first blank, comma or slash; stored cut or
+  // blank-padded to `length` characters.
+  ListRead& text(std::string& value, std::size_t length, std::string_view label);
+
+  // True once a slash has ended the read.
+  bool ended_by_slash() const { return slash_; }
+
+ private:
+  // Next value token for an item; nullopt for a null value or after a slash.
+  std::optional<std::string> next_value(std::string_view expected, std::string_view label);
+  std::string scan_token(std::string_view expected, std::string_view label);
+  bool skip_blanks(std::string_view expected, std::string_view label, bool may_fetch);
+  [[noreturn]] void fail(std::string_view expected, std::string_view label,
+                         std::string_view found) const;
+
+  TextInput& in_;
+  bool started_ = false;
+  bool need_separator_ = false;
+  bool slash_ = false;
+  bool last_quoted_ = false;
+  std::size_t pos_ = 0;
+  int repeat_left_ = 0;
+  std::optional<std::string> repeat_value_;
+};
+
+template <class T>
+void TextInput::read_one(T& value, std::string_view label) {
+  read().item(value, label);
+}
+
+// Parsers shared with other readers; nullopt when the text is not of that form.
+std::optional<int> parse_int(std::string_view text);
+std::optional<double> parse_double(std::string_view text);
+std::optional<float> parse_float(std::string_view text);
+
+// A text cut or blank-padded to a field length.
+std::string fit(std::string_view text, std::size_t length);
+
+// A blank-padded field without its trailing blanks (the name a file is opened with).
+std::string trim_right(std::string_view field);
+
+}  // namespace common

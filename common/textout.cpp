@@ -1,0 +1,154 @@
+#include "common/textout.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "common/error.h"
+#include "common/textin.h"
+
+namespace common {
+
+namespace {
+
+std::string stars(int width) { return std::string(width > 0 ? width : 0, '*'); }
+
+std::string right(const std::string& text, int width) {
+  if (static_cast<int>(text.size()) > width) return stars(width);
+  return std::string(width - text.size(), ' ') + text;
+}
+
+// Infinities and not-a-numbers in a fixed field.
+std::string non_finite(double value, int width) {
+  if (std::isnan(value)) return right("NaN", width);
+  if (value > 0) return right(width >= 8 ? "Infinity" : "Inf", width);
+  return right(width >= 9 ? "-Infinity" : "-Inf", width);
+}
+
+// Decimal digits of |value| rounded to `digits` significant digits, and the decimal
+// exponent of the first digit (value = 0.d1d2... * 10^(exponent+1)).
+struct Decimal {
+  std::string digits;
+  int exponent = 0;
+};
+
+Decimal decimal(double value, int digits) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*e", digits - 1, std::fabs(value));
+  Decimal d;
+  for (const char* p = buf; *p && *p != 'e'; ++p) {
+    if (*p != '.') d.digits += *p;
+  }
+  d.exponent = std::atoi(std::strchr(buf, 'e') + 1);
+  return d;
+}
+
+// Exponent part of a fixed field: E+dd, or +ddd when three digits are needed.
+std::string exponent_field(int exponent) {
+  char buf[16];
+  if (std::abs(exponent) <= 99) {
+    std::snprintf(buf, sizeof buf, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+  } else {
+    std::snprintf(buf, sizeof buf, "%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
+  }
+  return buf;
+}
+
+// Exponent of a free-format number: E+dd, three digits when needed.
+std::string free_exponent(int exponent) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+  return buf;
+}
+
+std::string free_form(double value, int digits) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  const std::string sign = std::signbit(value) ? "-" : "";
+  const Decimal d = decimal(value, digits);
+  // Fixed-point for 0.1 <= |x| < 10^digits after rounding; zero in exponent form.
+  if (value != 0 && d.exponent >= -1 && d.exponent < digits) {
+    if (d.exponent < 0) return sign + "0." + d.digits;
+    return sign + d.digits.substr(0, d.exponent + 1) + "." + d.digits.substr(d.exponent + 1);
+  }
+  return sign + d.digits.substr(0, 1) + "." + d.digits.substr(1) + free_exponent(d.exponent);
+}
+
+}  // namespace
+
+std::string fmt_int(long long value, int width) { return right(std::to_string(value), width); }
+
+std::string fmt_fixed(double value, int width, int decimals) {
+  if (!std::isfinite(value)) return non_finite(value, width);
+  char buf[512];
+  int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+  if (n < 0 || n >= static_cast<int>(sizeof buf)) return stars(width);
+  std::string text(buf);
+  if (static_cast<int>(text.size()) > width) {
+    // The zero before the point is optional when the field is tight.
+    std::size_t zero = text[0] == '-' ? 1 : 0;
+    if (text.compare(zero, 2, "0.") == 0) text.erase(zero, 1);
+  }
+  return right(text, width);
+}
+
+std::string fmt_exp(double value, int width, int decimals) {
+  if (!std::isfinite(value)) return non_finite(value, width);
+  Decimal d = decimal(value, decimals + 1);
+  if (value == 0) d.exponent = 0;
+  std::string text = (std::signbit(value) ? "-" : "") + d.digits.substr(0, 1) + "." +
+                     d.digits.substr(1) + exponent_field(d.exponent);
+  return right(text, width);
+}
+
+std::string fmt_frac_exp(double value, int width, int decimals) {
+  if (!std::isfinite(value)) return non_finite(value, width);
+  Decimal d = decimal(value, decimals);
+  const int exponent = value == 0 ? 0 : d.exponent + 1;
+  std::string sign = std::signbit(value) ? "-" : "";
+  std::string text = sign + "0." + d.digits + exponent_field(exponent);
+  if (static_cast<int>(text.size()) > width) text = sign + "." + d.digits + exponent_field(exponent);
+  return right(text, width);
+}
+
+std::string free_real(float value) { return free_form(value, 9); }
+std::string free_real(double value) { return free_form(value, 16); }
+
+FreeRecord& FreeRecord::number(const std::string& digits) {
+  if (last_ != Last::none) text_ += ' ';
+  text_ += digits;
+  last_ = Last::number;
+  return *this;
+}
+
+FreeRecord& FreeRecord::operator<<(std::string_view text) {
+  if (last_ == Last::number) text_ += ' ';
+  text_ += text;
+  last_ = Last::text;
+  return *this;
+}
+
+OutFile::OutFile(std::string_view name) : name_(trim_right(name)) {
+  if (!name_.empty()) out_.open(name_, std::ios::binary | std::ios::trunc);
+  if (name_.empty() || !out_.is_open()) {
+    throw InputError(InputError::Kind::io,
+                     located(name_.empty() ? "\"\"" : name_, 0, "the file cannot be created"));
+  }
+}
+
+OutFile::~OutFile() = default;
+
+void OutFile::record(std::string_view text) {
+  out_ << text << '\n';
+}
+
+void OutFile::close() {
+  if (!out_.is_open()) return;
+  out_.close();
+  if (out_.fail()) {
+    throw InputError(InputError::Kind::io, located(name_, 0, "the file could not be written"));
+  }
+}
+
+}  // namespace common

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/error.h"
+#include "common/textin.h"
+
+namespace {
+
+using common::InputError;
+using common::TextInput;
+
+// Reads three integers, a double and a text in one read, each item starting from the
+// value given, and returns what the items hold afterwards.
+struct Items {
+  int a = -1, b = -2, c = -3;
+  double d = -4.0;
+  std::string t = "keep";
+};
+
+Items read_items(const std::string& file) {
+  std::istringstream in(file);
+  TextInput input(in, "items.dat");
+  Items v;
+  input.read().item(v.a, "a").item(v.b, "b").item(v.c, "c").item(v.d, "d").text(v.t, 6, "t");
+  return v;
+}
+
+struct ItemCase {
+  const char* file;
+  int a, b, c;
+  double d;
+  const char* t;
+};
+
+TEST(FreeFormatRead, ItemsAcrossSeparatorsNullsRepeatsAndSlash) {
+  const std::vector<ItemCase> cases = {
+      {"1 2 3 4.5 word\n", 1, 2, 3, 4.5, "word  "},
+      {"1\t2,3 , 4.5,word\n", 1, 2, 3, 4.5, "word  "},
+      // one read spread over three lines, a trailing comment ignored
+      {"1\n2 3\n4.5 word this is a comment\n", 1, 2, 3, 4.5, "word  "},
+      {"\n\n1 2 3 4.5 w\n", 1, 2, 3, 4.5, "w     "},          // blank lines are skipped
+      {"1,,3 4.5 w\n", 1, -2, 3, 4.5, "w     "},             // null value keeps b
+      {",2 3 4.5 w\n", -1, 2, 3, 4.5, "w     "},             // leading comma: null
+      {"1, ,3,, w\n", 1, -2, 3, -4.0, "w     "},            // blanks between commas
+      {"1 2 /  5 6\n", 1, 2, -3, -4.0, "keep"},              // slash ends the read
+      {"3*7 1.5D-3 w\n", 7, 7, 7, 1.5e-3, "w     "},         // repeat count
+      {"2* 9 2*\n", -1, -2, 9, -4.0, "keep"},                // null repeats
+      {"1 2 3 -2. 'a b'\n", 1, 2, 3, -2.0, "a b   "},        // quoted text with a blank
+      {"1 2 3 .5 \"it''s\"\n", 1, 2, 3, 0.5, "it''s "},      // other quote: '' is literal
+      {"1 2 3 +3e+07 'it''s'\n", 1, 2, 3, 3e7, "it's  "},     // doubled quote
+      {"1 2 3 1.5E-3 longer_word\n", 1, 2, 3, 1.5e-3, "longer"},  // cut to the field
+      {"1 2 3 4 a/b\n", 1, 2, 3, 4.0, "a     "},             // text ends at a slash
+      {"1 2 3 4 x\r\n", 1, 2, 3, 4.0, "x     "},             // CR LF line
+      {"-1 +2 0 1e3 x", 1 * -1, 2, 0, 1000.0, "x     "},     // no final line end
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Items v = read_items(c.file);
+    EXPECT_EQ(v.a, c.a);
+    EXPECT_EQ(v.b, c.b);
+    EXPECT_EQ(v.c, c.c);
+    EXPECT_EQ(v.d, c.d);
+    EXPECT_EQ(v.t, c.t);
+  }
+}
+
+TEST(FreeFormatRead, EveryReadStartsOnANewLineAndRepeatsEndWithTheRead) {
+  std::istringstream in("1 2 3 rest ignored\n4*5\n6\n  \n");
+  TextInput input(in, "f");
+  int a = 0, b = 0, c = 0, d = 0;
+  input.read().item(a, "a");
+  input.read().item(b, "b").item(c, "c");
+  input.read().item(d, "d");
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 5);
+  EXPECT_EQ(c, 5);
+  EXPECT_EQ(d, 6);  // the two unused copies of 5 are not carried into the next read
+  EXPECT_EQ(input.line_number(), 3);
+}
+
+TEST(FreeFormatRead, RealsAreRoundedDirectlyIntoEachPrecision) {
+  // 0.1 in single precision is not the double 0.1 rounded to float through double when
+  // the decimal lies near a float midpoint; check exact conversions on chosen values.
+  std::istringstream in("0.1 0.1\n16777217 16777217\n1.00000005960464477539062500001 1d0\n");
+  TextInput input(in, "f");
+  float f1 = 0, f2 = 0;
+  double d1 = 0, d2 = 0;
+  input.read().item(f1, "f").item(d1, "d");
+  EXPECT_EQ(f1, 0.1f);
+  EXPECT_EQ(d1, 0.1);
+  input.read().item(f2, "f").item(d2, "d");
+  EXPECT_EQ(f2, 16777216.0f);  // ties to even in single precision
+  EXPECT_EQ(d2, 16777217.0);
+  float f3 = 0;
+  double d3 = 0;
+  // Just above the midpoint between 1 and the next float: rounds up when converted
+  // directly; a detour through double would round to the midpoint and then down to 1.
+  input.read().item(f3, "f").item(d3, "d");
+  EXPECT_EQ(f3, 1.00000011920928955078125f);
+  EXPECT_EQ(d3, 1.0);
+}
+
+TEST(FreeFormatRead, WholeLinesAreCutOrPadded) {
+  std::istringstream in("model.dat   with blanks\r\nshort\n");
+  TextInput input(in, "names");
+  EXPECT_EQ(input.read_line(9, "model"), "model.dat");
+  EXPECT_EQ(input.read_line(8, "solver"), "short   ");
+  EXPECT_TRUE(input.at_end());
+  EXPECT_THROW(input.read_line(8, "x"), InputError);
+}
+
+struct ErrorCase {
+  const char* file;
+  const char* message;
+  bool end_of_file;
+};
+
+TEST(FreeFormatRead, ErrorsNameTheFileLineAndItem) {
+  const std::vector<ErrorCase> cases = {
+      {"3\n1.5\n", "model.dat, line 2: expected an integer (number of rows), found \"1.5\"",
+       false},
+      {"3\n", "model.dat, line 2: unexpected end of file, expected an integer (number of rows)",
+       true},
+      {"3\nx\n", "model.dat, line 2: expected an integer (number of rows), found \"x\"", false},
+      {"3\n99999999999\n",
+       "model.dat, line 2: expected an integer (number of rows), found \"99999999999\"", false},
+  };
+  for (const auto& c : cases) {
+    std::istringstream in(c.file);
+    TextInput input(in, "model.dat");
+    int nx = 0, ny = 0;
+    input.read_one(nx, "number of columns");
+    try {
+      input.read_one(ny, "number of rows");
+      ADD_FAILURE() << "no error for " << c.file;
+    } catch (const InputError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+      EXPECT_EQ(e.is_end_of_file(), c.end_of_file);
+    }
+  }
+}
+
+TEST(FreeFormatRead, MalformedRealsAndEndOfFileInsideARead) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"1.0 abc\n", "f, line 1: expected a real number (y), found \"abc\""},
+      {"1.0 1e\n", "f, line 1: expected a real number (y), found \"1e\""},
+      {"1.0 1e400\n", "f, line 1: expected a real number (y), found \"1e400\""},
+      {"1.0 'open\n", "f, line 1: expected a real number (y), found \"'open\""},
+      {"1.0\n\n", "f, line 3: unexpected end of file, expected a real number (y)"},
+  };
+  for (const auto& [file, message] : cases) {
+    std::istringstream in(file);
+    TextInput input(in, "f");
+    double x = 0, y = 0;
+    try {
+      input.read().item(x, "x").item(y, "y");
+      ADD_FAILURE() << "no error for " << file;
+    } catch (const InputError& e) {
+      EXPECT_EQ(std::string(e.what()), message);
+    }
+  }
+}
+
+TEST(FreeFormatRead, NumberForms) {
+  const std::vector<std::pair<const char*, double>> reals = {
+      {"1", 1.0},       {"-2.", -2.0},      {".5", 0.5},        {"1.5E-3", 1.5e-3},
+      {"1.5d-3", 1.5e-3}, {"+3e+07", 3e7},  {"1E400", -1},      {"e5", -1},
+      {".", -1},        {"1.5.2", -1},      {"1e-400", 0.0},
+  };
+  for (const auto& [text, value] : reals) {
+    auto parsed = common::parse_double(text);
+    if (value == -1) {
+      EXPECT_FALSE(parsed.has_value()) << text;
+    } else {
+      ASSERT_TRUE(parsed.has_value()) << text;
+      EXPECT_EQ(*parsed, value) << text;
+    }
+  }
+  EXPECT_FALSE(common::parse_int("1e3").has_value());
+  EXPECT_FALSE(common::parse_int("+").has_value());
+  EXPECT_EQ(common::parse_int("-2147483648"), -2147483647 - 1);
+  EXPECT_FALSE(common::parse_int("2147483648").has_value());
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "common/textout.h"
+
+namespace {
+
+using namespace common;
+
+TEST(FreeFormatWrite, SinglePrecisionForms) {
+  const std::vector<std::pair<float, const char*>> cases = {
+      {1.0f, "1.00000000"},
+      {-1.5f, "-1.50000000"},
+      {0.1f, "0.100000001"},            // lower bound of the fixed-point form
+      {0.099999994f, "9.99999940E-02"},  // just below it
+      {123.456f, "123.456001"},
+      {999999936.0f, "999999936."},      // largest float below 1e9: nine digits, no decimals
+      {1e9f, "1.00000000E+09"},
+      {0.0f, "0.00000000E+00"},          // zero in exponent form
+      {1e-5f, "9.99999975E-06"},
+      {-3.0e38f, "-3.00000001E+38"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(free_real(value), text) << value;
+}
+
+TEST(FreeFormatWrite, DoublePrecisionForms) {
+  const std::vector<std::pair<double, const char*>> cases = {
+      {1.0, "1.000000000000000"},
+      {0.1, "0.1000000000000000"},
+      {-0.0999, "-9.990000000000000E-02"},
+      {86400.0 * 364, "31449600.00000000"},
+      {9999999999999998.0, "9999999999999998."},
+      {1e16, "1.000000000000000E+16"},
+      {0.0, "0.000000000000000E+00"},
+      {1e100, "1.000000000000000E+100"},
+      {-1.0000000200408773e+20, "-1.000000020040877E+20"},
+      {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+      {std::numeric_limits<double>::infinity(), "Infinity"},
+      {-std::numeric_limits<double>::infinity(), "-Infinity"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(free_real(value), text) << value;
+}
+
+TEST(FreeFormatWrite, RecordsSetItemsOffBySingleBlanks) {
+  EXPECT_EQ(free_record("ZEBDATA-2"), " ZEBDATA-2");
+  EXPECT_EQ(free_record(3), " 3");
+  EXPECT_EQ(free_record(-12, 7), " -12 7");
+  EXPECT_EQ(free_record("a", "b", 1, "c", 2.0f), " ab 1 c 2.00000000");
+  EXPECT_EQ(free_record(), " ");
+}
+
+TEST(FixedFields, FormsWidthsAndOverflow) {
+  struct Case {
+    std::string got, want;
+  };
+  const std::vector<Case> cases = {
+      {fmt_int(7, 3), "  7"},
+      {fmt_int(-12, 3), "-12"},
+      {fmt_int(1234, 3), "***"},
+      {fmt_fixed(0.5, 12, 6), "    0.500000"},
+      {fmt_fixed(-0.5, 9, 6), "-0.500000"},
+      {fmt_fixed(-0.5, 8, 6), "-.500000"},  // the leading zero gives way in a tight field
+      {fmt_fixed(99999.999999, 12, 6), "99999.999999"},
+      {fmt_fixed(100000.0, 12, 6), "************"},
+      {fmt_fixed(-10000.0, 12, 6), "************"},
+      {fmt_fixed(1.5, 12, 3), "       1.500"},
+      {fmt_exp(12.345, 12, 5), " 1.23450E+01"},
+      {fmt_exp(0.0, 12, 4), "  0.0000E+00"},
+      {fmt_exp(1.23456e-3, 12, 4), "  1.2346E-03"},
+      {fmt_exp(-98.7654, 12, 5), "-9.87654E+01"},
+      {fmt_exp(123.45678, 15, 7), "  1.2345678E+02"},
+      {fmt_exp(-0.45, 15, 7), " -4.5000000E-01"},
+      {fmt_exp(1e100, 12, 5), " 1.00000+100"},
+      {fmt_exp(-1e25, 15, 5), "   -1.00000E+25"},
+      {fmt_frac_exp(12.345, 12, 5), " 0.12345E+02"},
+      {fmt_frac_exp(12.5, 12, 4), "  0.1250E+02"},
+      {fmt_frac_exp(0.0, 18, 10), "  0.0000000000E+00"},
+      {fmt_frac_exp(-12.345, 11, 5), "-.12345E+02"},
+      {fmt_frac_exp(-12.345, 10, 5), "**********"},
+      {fmt_frac_exp(1e-120, 12, 5), " 0.10000-119"},
+      {fmt_fixed(std::nan(""), 12, 6), "         NaN"},
+      {fmt_exp(-INFINITY, 12, 4), "   -Infinity"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+TEST(FixedFields, WentDryLineFromItsFields) {
+  const std::string line = "(Node [" + fmt_int(12, 3) + "," + fmt_int(7, 3) +
+                           "] went dry); HEAD=" + fmt_exp(98.7654, 12, 5) + " Bottom=" +
+                           fmt_exp(100.0, 12, 5);
+  EXPECT_EQ(line, "(Node [ 12,  7] went dry); HEAD= 9.87654E+01 Bottom= 1.00000E+02");
+}
+
+}  // namespace
