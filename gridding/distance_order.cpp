@@ -114,7 +114,10 @@ void DistanceOrder::start(float xp, float yp) {
 
 bool DistanceOrder::reach(int pos) {
   if (pos > npts_) return false;
-  while (known_ < pos) add_ring();
+  while (known_ < pos) {
+    if (ring_ >= last_ring_ && pending_.empty()) return false;  // every point is in the order
+    add_ring();
+  }
   return true;
 }
 
@@ -189,7 +192,10 @@ void DistanceOrder::add_ring() {
       }
     }
     pending_.resize(kept);
-    if (batch_.empty()) continue;
+    if (batch_.empty()) {
+      if (complete) return;
+      continue;
+    }
 
     std::sort(batch_.begin(), batch_.end(), [](const Candidate& a, const Candidate& b) {
       return a.key < b.key || (a.key == b.key && a.point < b.point);
