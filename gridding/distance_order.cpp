@@ -123,8 +123,10 @@ bool DistanceOrder::reach(int pos) {
 
 void DistanceOrder::resolve(int pos) {
   if (pos <= resolved_) return;
-  // The index sort needs only the positions up to the end of this group.
-  sort_all(group_last_(pos));
+  // The index sort runs only as far as the order is known (never through a group, since
+  // the buckets add whole groups). A selection that meets one group at equal distance
+  // tends to meet more soon after (data on a lattice), and this one run serves them too.
+  sort_all(known_);
 }
 
 void DistanceOrder::sort_all(int limit) {
