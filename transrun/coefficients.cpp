@@ -11,9 +11,6 @@ namespace transrun {
 
 namespace {
 
-// Starting value of the stability limits (days).
-constexpr float no_limit = 100000.0f;
-
 float store(double value) { return static_cast<float>(value); }
 
 enum class Face { x, y };
@@ -44,6 +41,20 @@ void tensor(const State& s, Face face, double vx, double vy, double porosity, fl
 }
 
 }  // namespace
+
+void StepLimit::offer(const State& s, float t, const char* kind, int i, int j) {
+  // A cell that the time loop does not update needs no stable step; inactive cells often
+  // hold a porosity or thickness of 0, whose limit of 0 would only stop the run.
+  const bool updated =
+      i == 0 || (s.boundary_flag(i, j) == 1 && s.transport_flag(i, j) == 1);
+  if (!updated && !(t > 0)) return;
+  if (t < dt) {
+    dt = t;
+    what = kind;
+    this->i = i;
+    this->j = j;
+  }
+}
 
 void face_dispersion(State& s) {
   const int nx = s.nx, ny = s.ny;
@@ -77,18 +88,17 @@ void face_dispersion(State& s) {
   }
 }
 
-float dispersion_advection_limit(const State& s) {
-  float dt = no_limit;
+StepLimit dispersion_advection_limit(const State& s) {
+  StepLimit limit;
   for (int j = 1; j <= s.ny; ++j) {
     for (int i = 1; i <= s.nx; ++i) {
-      // Explicit diffusion is stable while dt stays below half the cell's diffusion time.
-      // A face with dispersion along one axis only still limits the step.
+      // Explicit dispersion is stable while dt stays below half the cell's dispersion
+      // time; dispersion along one axis alone limits the step as well.
       const float dxx = s.dxx(i, j), dyy = s.dyy(i, j);
       const double rate = dxx / (static_cast<double>(s.delx(i)) * s.delx(i)) +
                           dyy / (static_cast<double>(s.dely(j)) * s.dely(j));
       if ((dxx != 0 && dyy != 0) || rate > 0) {
-        const float t = store(0.5 * s.retard * s.porosity(i, j) / rate);
-        if (t < dt) dt = t;
+        limit.offer(s, store(0.5 * s.retard * s.porosity(i, j) / rate), "dispersion", i, j);
       }
     }
   }
@@ -96,15 +106,17 @@ float dispersion_advection_limit(const State& s) {
     for (int i = 1; i <= s.nx; ++i) {
       // Courant limit: the water of the cell's pore volume leaves through its faces once.
       if (s.qx(i, j) != 0 || s.qy(i, j) != 0) {
-        const float t = store(static_cast<double>(s.retard) * s.porosity(i, j) * s.delx(i) *
-                              s.dely(j) /
-                              (std::fabs(static_cast<double>(s.qx(i, j))) * s.dely(j) +
-                               std::fabs(static_cast<double>(s.qy(i, j))) * s.delx(i)));
-        if (t < dt) dt = t;
+        limit.offer(s,
+                    store(static_cast<double>(s.retard) * s.porosity(i, j) * s.delx(i) *
+                          s.dely(j) /
+                          (std::fabs(static_cast<double>(s.qx(i, j))) * s.dely(j) +
+                           std::fabs(static_cast<double>(s.qy(i, j))) * s.delx(i))),
+                    "advection", i, j);
       }
     }
   }
-  return store(0.5 * dt);
+  limit.dt = store(0.5 * limit.dt);
+  return limit;
 }
 
 void face_flows(State& s) {
@@ -125,31 +137,29 @@ void face_flows(State& s) {
   }
 }
 
-float source_decay_limit(const State& s, float dt) {
+void source_decay_limit(const State& s, StepLimit& limit) {
   for (int j = 1; j <= s.ny; ++j) {
     for (int i = 1; i <= s.nx; ++i) {
       // A source or sink exchanges the cell's water volume once; retardation does not
       // slow the exchange of water.
       if (s.qnet(i, j) != 0) {
-        const float t = store(std::fabs(static_cast<double>(s.porosity(i, j)) * s.delx(i) *
-                                        s.thickness(i, j) * s.dely(j) / s.qnet(i, j)));
-        if (t < dt) dt = t;
+        limit.offer(s, store(std::fabs(static_cast<double>(s.porosity(i, j)) * s.delx(i) *
+                                       s.thickness(i, j) * s.dely(j) / s.qnet(i, j))),
+                    "source and sink", i, j);
       }
     }
   }
-  if (s.decay_rate != 0) {
-    const float t = store(1.0 / s.decay_rate);
-    if (t < dt) dt = t;
-  }
-  return dt;
+  if (s.decay_rate != 0) limit.offer(s, store(1.0 / s.decay_rate), "decay", 0, 0);
 }
 
 void prepare_transport(State& s) {
   face_dispersion(s);
-  float dt = 0;
-  if (s.step_ctrl >= 0) dt = dispersion_advection_limit(s);
+  StepLimit limit;
+  limit.dt = 0;
+  if (s.step_ctrl >= 0) limit = dispersion_advection_limit(s);
   face_flows(s);
-  if (s.step_ctrl >= 0) dt = source_decay_limit(s, dt);
+  if (s.step_ctrl >= 0) source_decay_limit(s, limit);
+  float dt = limit.dt;
   if (s.step_ctrl > 0 && dt > s.step_ctrl) dt = s.step_ctrl;
   if (s.step_ctrl < 0) dt = std::fabs(s.step_ctrl);
   s.dt = dt;
@@ -157,9 +167,15 @@ void prepare_transport(State& s) {
   // A zero, negative or non-finite step would run the loop forever or not at all, and a
   // step count beyond a 32-bit count has no defined conversion.
   if (!(dt > 0) || !std::isfinite(dt)) {
-    bad_step(s, "the time step comes out as " + common::free_real(dt) +
-                    " days; it must be a positive number (check porosities, thicknesses, "
-                    "widths and the decay rate of cells with flow)");
+    std::string what = "the time step comes out as " + common::free_real(dt) + " days";
+    if (limit.what != nullptr && dt == limit.dt) {
+      what += std::string(" (the ") + limit.what + " limit";
+      if (limit.i > 0) {
+        what += " of cell (" + std::to_string(limit.i) + ", " + std::to_string(limit.j) + ")";
+      }
+      what += ")";
+    }
+    bad_step(s, what + "; it must be a positive number");
   }
   const double steps = static_cast<double>(s.total_time) / dt + 0.5;
   constexpr double count_limit = 2147483648.0;  // 2^31
