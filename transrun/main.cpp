@@ -24,6 +24,7 @@ void run(common::Console& console) {
   transrun::prepare_transport(state);
   transrun::show_time_step(console, state);
   transrun::advection_weights(state);
+  transrun::loop_coefficients(state);
 
   common::OutFile btc(state.btc_file);
   transrun::write_breakthrough_header(btc, state);

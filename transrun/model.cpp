@@ -44,9 +44,7 @@ std::string zero_volume_factor(const State& s, int i, int j) {
   if (s.delx(i) == 0) return "a column width of 0";
   if (s.thickness(i, j) == 0) return "a thickness of 0";
   if (s.dely(j) == 0) return "a row width of 0";
-  const float volume = static_cast<float>(static_cast<double>(s.retard) * s.porosity(i, j) *
-                                          s.delx(i) * s.thickness(i, j) * s.dely(j));
-  if (volume == 0) return "a volume factor that rounds to 0";
+  if (volume_factor(s, i, j) == 0) return "a volume factor that rounds to 0";
   return {};
 }
 

@@ -26,6 +26,21 @@ inline constexpr float missing_conc = -9999.0f;  // cells outside transport in t
 using Grid = common::Array2<float, 0, ring_hi>;
 using FlagGrid = common::Array2<int, 0, ring_hi>;
 using Widths = common::Array1<float, 0, ring_hi>;
+using DoubleGrid = common::Array2<double, 0, ring_hi>;
+using ModeGrid = common::Array2<unsigned char, 0, ring_hi>;
+
+// What a time step does with a cell, and which of its dispersion terms count.
+enum CellMode : unsigned char {
+  cell_cleared = 0,   // outside the updated cells: 0 after a step
+  cell_fixed = 1,     // fixed concentration: keeps its value
+  cell_updated = 2,   // updated by the explicit scheme
+  cross_terms = 4,    // all eight neighbours in transport: cross dispersion counts
+  closed_im = 8,      // faces closed to dispersion towards i - 1, i + 1, j - 1, j + 1
+  closed_ip = 16,
+  closed_jm = 32,
+  closed_jp = 64,
+};
+inline constexpr unsigned char cell_kind = 3;  // the bits of cleared, fixed or updated
 
 struct State {
   // Name file: transport model, breakthrough and concentration file names (80 characters).
@@ -78,11 +93,28 @@ struct State {
   Grid w_jm;
   Grid w_jp;
   Grid conc_new;
+  // Products of the step that stay fixed for the run, worked out once in double precision:
+  // dispersive conductance of each face (dxx dely (m + m') / (delx + delx') at the x-face,
+  // likewise at the y-face), cross conductance (dxy (m + m') / 8), the reciprocal of each
+  // cell's volume factor, and the cell's mode.
+  DoubleGrid disp_x;
+  DoubleGrid disp_y;
+  DoubleGrid cross_x;
+  DoubleGrid cross_y;
+  DoubleGrid inv_volume;
+  ModeGrid mode;
   float sim_time = 0;  // days, a running single-precision sum of dt
   float time_sec = 0;
 
   // Concentration file.
   Grid conc_out;
 };
+
+// Water and solute held per unit concentration in cell (i, j): retardation slows every
+// transport term of the cell but not its decay.
+inline float volume_factor(const State& s, int i, int j) {
+  return static_cast<float>(static_cast<double>(s.retard) * s.porosity(i, j) * s.delx(i) *
+                            s.thickness(i, j) * s.dely(j));
+}
 
 }  // namespace transrun

@@ -10,6 +10,10 @@ namespace transrun {
 // concentration is w * (low-index side) + (1 - w) * (high-index side).
 void advection_weights(State& state);
 
+// Face conductances, volume factors and cell modes for the time loop, from the dispersion
+// grids, the geometry and the flags.
+void loop_coefficients(State& state);
+
 // New concentrations of every cell from those of the previous step, into `conc_new`.
 void new_concentrations(State& state);
 

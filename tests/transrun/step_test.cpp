@@ -59,6 +59,7 @@ TEST(TransrunStep, ClosedFacesAndCrossTermsFollowTheNeighbourFlags) {
     SCOPED_TRACE(c.what);
     transrun::State s = dispersion_only();
     for (int k = 0; k < 9; ++k) s.transport_flag(1 + k % 3, 1 + k / 3) = c.flags[k];
+    transrun::loop_coefficients(s);
     transrun::new_concentrations(s);
     EXPECT_EQ(s.conc_new(2, 2), c.expected);
   }
@@ -81,6 +82,7 @@ TEST(TransrunStep, CellStatesDecideWhichCellsAreUpdatedKeptOrCleared) {
     s.boundary_flag(2, 2) = c.flow;
     s.transport_flag(2, 2) = c.transport;
     s.decay_rate = 0.1f;  // an updated cell decays: 5 - 0.5
+    transrun::loop_coefficients(s);
     transrun::new_concentrations(s);
     EXPECT_FLOAT_EQ(s.conc_new(2, 2), c.flow == 1 && c.transport == 1 ? 4.5f : c.expected);
   }
@@ -115,6 +117,7 @@ TEST(TransrunStep, EdgeFlowsAndSourcesWithUpstreamWeighting) {
     s.qx(1, 1) = c.edge_flow;
     s.qnet(1, 1) = c.edge_flow;
     transrun::advection_weights(s);
+    transrun::loop_coefficients(s);
     transrun::new_concentrations(s);
     EXPECT_EQ(s.conc_new(1, 1), c.expected);
   }
