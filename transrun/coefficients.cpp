@@ -11,8 +11,6 @@ namespace transrun {
 
 namespace {
 
-float store(double value) { return static_cast<float>(value); }
-
 enum class Face { x, y };
 
 // Dispersion tensor of a face from the velocity components (vx, vy) there: the normal term
@@ -43,8 +41,9 @@ void tensor(const State& s, Face face, double vx, double vy, double porosity, fl
 }  // namespace
 
 void StepLimit::offer(const State& s, float t, const char* kind, int i, int j) {
-  // A cell that the time loop does not update needs no stable step; inactive cells often
-  // hold a porosity or thickness of 0, whose limit of 0 would only stop the run.
+  // A cell that the time loop does not update needs no stable step: inactive cells often
+  // hold a porosity or thickness of 0, whose limit of 0 would only stop the run. The decay
+  // limit (cell 0, 0) always counts.
   const bool updated =
       i == 0 || (s.boundary_flag(i, j) == 1 && s.transport_flag(i, j) == 1);
   if (!updated && !(t > 0)) return;
@@ -155,7 +154,7 @@ void source_decay_limit(const State& s, StepLimit& limit) {
 void prepare_transport(State& s) {
   face_dispersion(s);
   StepLimit limit;
-  limit.dt = 0;
+  limit.dt = 0;  // a fixed step (step_ctrl < 0) takes no limit
   if (s.step_ctrl >= 0) limit = dispersion_advection_limit(s);
   face_flows(s);
   if (s.step_ctrl >= 0) source_decay_limit(s, limit);

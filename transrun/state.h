@@ -110,11 +110,14 @@ struct State {
   Grid conc_out;
 };
 
+// A result evaluated in double precision, rounded where it is stored.
+inline float store(double value) { return static_cast<float>(value); }
+
 // Water and solute held per unit concentration in cell (i, j): retardation slows every
 // transport term of the cell but not its decay.
 inline float volume_factor(const State& s, int i, int j) {
-  return static_cast<float>(static_cast<double>(s.retard) * s.porosity(i, j) * s.delx(i) *
-                            s.thickness(i, j) * s.dely(j));
+  return store(static_cast<double>(s.retard) * s.porosity(i, j) * s.delx(i) *
+               s.thickness(i, j) * s.dely(j));
 }
 
 }  // namespace transrun

@@ -4,8 +4,6 @@ namespace transrun {
 
 namespace {
 
-float store(double value) { return static_cast<float>(value); }
-
 float upstream(float flow) { return flow >= 0 ? 1.0f : 0.0f; }
 
 // A difference of two stored values, taken in double precision.

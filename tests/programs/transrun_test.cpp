@@ -649,6 +649,32 @@ TEST(TransrunInput, ConcentrationFileThatCannotBeCreatedLeavesTheBreakthroughCom
 }
 
 
+// The largest grid: the ring at column and row 151 is read by every edge cell, and a
+// breakthrough cell may lie on it (concentration 0).
+TEST(TransrunInput, LargestGridRunsAtCapacity) {
+  Model m(150, 150);
+  m.alpha_l = 1;
+  m.alpha_t = 0.2f;
+  m.step_ctrl = -0.1f;
+  m.total_time = 0.2f;
+  m.btc = {{{150, 150}, {151, 151}, {1, 1}}};
+  for (int j = 1; j <= m.ny; ++j) {
+    for (int i = 1; i <= m.nx; ++i) {
+      m.qx(i, j) = 1e-6f;
+      m.qy(i, j) = 1e-6f;
+      m.conc(i, j) = 1;
+      m.src_conc(i, j) = 1;
+    }
+  }
+  const Outcome o = run_model(m);
+  ASSERT_EQ(o.run.status, 0) << o.run.err;
+  const auto steps = o.btc_steps();
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_NEAR(steps[1][1], 1, 1e-6);  // uniform, outflow only at the edges
+  EXPECT_EQ(steps[1][2], 0);
+  EXPECT_NEAR(steps[1][3], 1, 1e-6);
+}
+
 // ---------------------------------------------------------------------------------------
 // A fixed model with every feature (variable widths and thicknesses, sources and sinks,
 // inflow across an edge, an inactive block, cells outside transport, a fixed cell, mass
