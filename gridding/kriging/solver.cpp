@@ -40,15 +40,20 @@ bool crows(int neq, int k, Matrix& a, Vector& b) {
 void elimi(int neq, int k, Matrix& a, Vector& b) {
   // Row k does not change while column k is eliminated, so its quotients a(k, j)/a(k, k)
   // are the same for every lower row and are formed once. The columns run from the last
-  // to the first, so every column right of k uses the unchanged a(i, k) and column k
-  // itself becomes exactly 0.
+  // to the first: every column right of k uses the unchanged a(i, k), column k itself
+  // becomes exactly 0, and the columns left of k, where row k holds zeros, take that
+  // new a(i, k).
   double quotient[max_equations + 1];
   const double pivot = a(k, k);
   for (int j = neq; j >= 1; --j) quotient[j] = a(k, j) / pivot;
   for (int i = k + 1; i <= neq; ++i) {
     b(i) = static_cast<float>(b(i) - (double(a(i, k)) * b(k)) / pivot);
-    for (int j = neq; j >= 1; --j) {
-      a(i, j) = static_cast<float>(a(i, j) - quotient[j] * a(i, k));
+    const double factor = a(i, k);
+    for (int j = neq; j > k; --j) a(i, j) = static_cast<float>(a(i, j) - quotient[j] * factor);
+    a(i, k) = static_cast<float>(factor - quotient[k] * factor);
+    const double eliminated = a(i, k);
+    for (int j = k - 1; j >= 1; --j) {
+      a(i, j) = static_cast<float>(a(i, j) - quotient[j] * eliminated);
     }
   }
 }

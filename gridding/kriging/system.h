@@ -12,9 +12,20 @@ namespace kriging {
 inline constexpr int max_neighbours = 50;
 inline constexpr int max_equations = max_neighbours + 1;
 
-using Matrix = common::Array2<float, 1, max_equations>;          // a(i, j), row i
-using Vector = common::Array1<float, 1, max_equations>;          // b, w
-using Neighbours = common::Array1<float, 1, max_neighbours>;     // xs, ys, zs
+using Vector = common::Array1<float, 1, max_equations>;       // b, w
+using Neighbours = common::Array1<float, 1, max_neighbours>;  // xs, ys, zs
+
+// The system matrix a(i, j), row i and column j. Each row lies contiguous in memory, as
+// the elimination works along rows.
+class Matrix {
+ public:
+  float& operator()(int i, int j) { return cells_(j, i); }
+  const float& operator()(int i, int j) const { return cells_(j, i); }
+  void fill(float value) { cells_.fill(value); }
+
+ private:
+  common::Array2<float, 1, max_equations> cells_;  // (column, row)
+};
 
 // Variogram models by their console number.
 enum Model : int { power = 0, logarithmic = 1, spherical = 2, gaussian = 3, exponential = 4 };
