@@ -5,15 +5,16 @@
 #pragma once
 
 #include "common/grid.h"
+#include "gridding/search.h"
 
 namespace kriging {
 
 // At most 50 neighbours take part, so a system has at most 51 equations.
-inline constexpr int max_neighbours = 50;
+inline constexpr int max_neighbours = gridding::max_neighbours;
 inline constexpr int max_equations = max_neighbours + 1;
 
 using Vector = common::Array1<float, 1, max_equations>;       // b, w
-using Neighbours = common::Array1<float, 1, max_neighbours>;  // xs, ys, zs
+using Neighbours = gridding::NeighbourArray;                  // xs, ys, zs
 
 // The system matrix a(i, j), row i and column j. Each row lies contiguous in memory, as
 // the elimination works along rows.
