@@ -1,0 +1,212 @@
+#include "gridding/distance_order.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "gridding/qsort.h"
+
+namespace gridding {
+
+namespace {
+
+// About two points per bucket keeps a ring search short without many empty buckets.
+constexpr int points_per_cell = 2;
+
+// A distance is rounded to single precision after it is formed in double precision, so it
+// can lie below the true distance by about one part in 2^24; a bound on the distance of
+// the points not yet searched is lowered by more than that before keys are compared with it.
+constexpr double relative_margin = 1e-6;
+// Bucket edges and the bucket of a point are computed in double precision.
+constexpr double absolute_margin = 1e-12;
+
+int cells_along(double side, double other, int cells) {
+  if (!(side > 0)) return 1;
+  if (!(other > 0)) return cells;
+  const double n = std::round(std::sqrt(cells * (side / other)));
+  return static_cast<int>(std::min(std::max(n, 1.0), static_cast<double>(cells)));
+}
+
+// Bucket of a coordinate along one axis, clamped to the grid of buckets.
+int cell_of(double coordinate, double origin, double width, int cells) {
+  const double c = (coordinate - origin) / width;
+  if (!(c >= 0)) return 0;
+  if (c >= cells) return cells - 1;
+  return static_cast<int>(c);
+}
+
+}  // namespace
+
+DistanceOrder::DistanceOrder(const Points& points, Selection selection)
+    : points_(points), selection_(selection), npts_(points.npts) {
+  pending_.reserve(static_cast<std::size_t>(npts_));
+  batch_.reserve(static_cast<std::size_t>(npts_));
+  if (selection_ == Selection::indexed) build_index();
+}
+
+void DistanceOrder::build_index() {
+  if (npts_ <= 0) return;
+  double xmin = points_.x(1), xmax = xmin, ymin = points_.y(1), ymax = ymin;
+  for (int p = 1; p <= npts_; ++p) {
+    const double x = points_.x(p), y = points_.y(p);
+    // Infinite or undefined coordinates give distances that do not order; such data take
+    // the literal path.
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    xmin = std::min(xmin, x);
+    xmax = std::max(xmax, x);
+    ymin = std::min(ymin, y);
+    ymax = std::max(ymax, y);
+  }
+  const double width = xmax - xmin, height = ymax - ymin;
+  const int cells = std::max(1, npts_ / points_per_cell);
+  ncx_ = cells_along(width, height, cells);
+  ncy_ = cells_along(height, width, cells);
+  x0_ = xmin;
+  y0_ = ymin;
+  cw_ = width > 0 ? width / ncx_ : 1.0;
+  ch_ = height > 0 ? height / ncy_ : 1.0;
+  extent_ = std::fabs(xmin) + std::fabs(ymin) + width + height + cw_ + ch_;
+
+  // Counting sort of the points into their buckets, in point order within a bucket.
+  const int ncell = ncx_ * ncy_;
+  std::vector<int> cell(static_cast<std::size_t>(npts_) + 1);
+  cell_start_.assign(static_cast<std::size_t>(ncell) + 1, 0);
+  for (int p = 1; p <= npts_; ++p) {
+    cell[p] = cell_of(points_.x(p), x0_, cw_, ncx_) +
+              ncx_ * cell_of(points_.y(p), y0_, ch_, ncy_);
+    ++cell_start_[cell[p] + 1];
+  }
+  for (int c = 0; c < ncell; ++c) cell_start_[c + 1] += cell_start_[c];
+  std::vector<int> next(cell_start_.begin(), cell_start_.end() - 1);
+  cell_point_.resize(static_cast<std::size_t>(npts_));
+  cell_x_.resize(static_cast<std::size_t>(npts_));
+  cell_y_.resize(static_cast<std::size_t>(npts_));
+  for (int p = 1; p <= npts_; ++p) {
+    const int k = next[cell[p]]++;
+    cell_point_[k] = p;
+    cell_x_[k] = points_.x(p);
+    cell_y_[k] = points_.y(p);
+  }
+  indexable_ = true;
+}
+
+void DistanceOrder::start(float xp, float yp) {
+  xp_ = xp;
+  yp_ = yp;
+  fast_ = indexable_ && std::isfinite(xp) && std::isfinite(yp);
+  if (!fast_) {
+    // The literal path: all distances and the whole index sort.
+    all_dist_ = false;
+    sort_all(npts_);
+    known_ = npts_;
+    return;
+  }
+  ci_ = cell_of(xp, x0_, cw_, ncx_);
+  cj_ = cell_of(yp, y0_, ch_, ncy_);
+  last_ring_ = std::max(std::max(ci_, ncx_ - 1 - ci_), std::max(cj_, ncy_ - 1 - cj_));
+  margin_ = absolute_margin * (extent_ + std::fabs(xp) + std::fabs(yp));
+  ring_ = -1;
+  known_ = 0;
+  resolved_ = 0;
+  all_dist_ = false;
+  pending_.clear();
+}
+
+bool DistanceOrder::reach(int pos) {
+  if (pos > npts_) return false;
+  while (known_ < pos) add_ring();
+  return true;
+}
+
+void DistanceOrder::resolve(int pos) {
+  if (pos <= resolved_) return;
+  // The index sort needs only the positions up to the end of this group.
+  sort_all(group_last_(pos));
+}
+
+void DistanceOrder::sort_all(int limit) {
+  if (!all_dist_) {
+    for (int p = 1; p <= npts_; ++p) dist_(p) = distance(points_.x(p), points_.y(p), xp_, yp_);
+    all_dist_ = true;
+  }
+  qsort(npts_, dist_, idx_, limit);
+  resolved_ = limit;
+}
+
+void DistanceOrder::scan_cell(int cx, int cy) {
+  const int c = cx + ncx_ * cy;
+  for (int k = cell_start_[c]; k < cell_start_[c + 1]; ++k) {
+    const int p = cell_point_[k];
+    const float d = distance(cell_x_[k], cell_y_[k], xp_, yp_);
+    dist_(p) = d;
+    pending_.push_back({d, p});
+  }
+}
+
+// A key below this bound belongs to a point that is nearer than every point outside the
+// rings searched so far.
+double DistanceOrder::certain_bound() const {
+  const int r = ring_;
+  double nearest_outside = std::numeric_limits<double>::infinity();
+  if (ci_ - r - 1 >= 0) nearest_outside = std::min(nearest_outside, xp_ - (x0_ + (ci_ - r) * cw_));
+  if (ci_ + r + 1 < ncx_) nearest_outside = std::min(nearest_outside, x0_ + (ci_ + r + 1) * cw_ - xp_);
+  if (cj_ - r - 1 >= 0) nearest_outside = std::min(nearest_outside, yp_ - (y0_ + (cj_ - r) * ch_));
+  if (cj_ + r + 1 < ncy_) nearest_outside = std::min(nearest_outside, y0_ + (cj_ + r + 1) * ch_ - yp_);
+  return nearest_outside * (1 - relative_margin) - margin_;
+}
+
+// Searches further rings of buckets until some points are certainly the next nearest,
+// then appends them to the order, sorted, marking the groups at equal distance.
+void DistanceOrder::add_ring() {
+  for (;;) {
+    const int r = ++ring_;
+    if (r == 0) {
+      scan_cell(ci_, cj_);
+    } else {
+      const int x_lo = ci_ - r, x_hi = ci_ + r, y_lo = cj_ - r, y_hi = cj_ + r;
+      const int cx_from = std::max(0, x_lo), cx_to = std::min(ncx_ - 1, x_hi);
+      if (y_lo >= 0) {
+        for (int cx = cx_from; cx <= cx_to; ++cx) scan_cell(cx, y_lo);
+      }
+      if (y_hi < ncy_) {
+        for (int cx = cx_from; cx <= cx_to; ++cx) scan_cell(cx, y_hi);
+      }
+      const int cy_from = std::max(0, y_lo + 1), cy_to = std::min(ncy_ - 1, y_hi - 1);
+      for (int cy = cy_from; cy <= cy_to; ++cy) {
+        if (x_lo >= 0) scan_cell(x_lo, cy);
+        if (x_hi < ncx_) scan_cell(x_hi, cy);
+      }
+    }
+    const bool complete = r >= last_ring_;
+    const double bound = complete ? 0.0 : certain_bound();
+    batch_.clear();
+    std::size_t kept = 0;
+    for (const Candidate& c : pending_) {
+      if (complete || c.key < bound) {
+        batch_.push_back(c);
+      } else {
+        pending_[kept++] = c;
+      }
+    }
+    pending_.resize(kept);
+    if (batch_.empty()) continue;
+
+    std::sort(batch_.begin(), batch_.end(), [](const Candidate& a, const Candidate& b) {
+      return a.key < b.key || (a.key == b.key && a.point < b.point);
+    });
+    const int first = known_ + 1;
+    const int n = static_cast<int>(batch_.size());
+    for (int b = 0; b < n;) {
+      int e = b;
+      while (e + 1 < n && batch_[e + 1].key == batch_[b].key) ++e;
+      for (int q = b; q <= e; ++q) {
+        order_(first + q) = batch_[q].point;
+        group_last_(first + q) = first + e;
+      }
+      b = e + 1;
+    }
+    known_ += n;
+    return;
+  }
+}
+
+}  // namespace gridding

@@ -1,0 +1,182 @@
+// The indexed selection against the literal one (all distances and the whole index sort
+// for every node), on data full of equal distances and on scattered data.
+#include "gridding/distance_order.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gridding/idwgrid/idwnode.h"
+#include "gridding/qsort.h"
+#include "gridding/search.h"
+
+namespace {
+
+using gridding::DistanceOrder;
+using gridding::Points;
+using gridding::Selection;
+
+struct DataSet {
+  std::string name;
+  Points points;
+};
+
+void add(Points& points, float x, float y, float z) {
+  ++points.npts;
+  points.x(points.npts) = x;
+  points.y(points.npts) = y;
+  points.z(points.npts) = z;
+}
+
+// Point sets with many equal distances (lattices, repeated points, points on one line)
+// and without (scattered points, far from the origin as map coordinates are).
+std::vector<DataSet> data_sets() {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> value(-50.0f, 50.0f);
+  std::vector<DataSet> sets;
+  auto make = [&](const std::string& name) -> Points& {
+    sets.push_back({name, Points{}});
+    return sets.back().points;
+  };
+  {
+    Points& p = make("lattice 12 by 9");
+    for (int j = 0; j < 9; ++j) {
+      for (int i = 0; i < 12; ++i) add(p, static_cast<float>(i), static_cast<float>(j), value(random));
+    }
+  }
+  {
+    Points& p = make("lattice with repeated points");
+    for (int j = 0; j < 6; ++j) {
+      for (int i = 0; i < 6; ++i) {
+        add(p, 2.0f * i, 2.0f * j, value(random));
+        if ((i + j) % 3 == 0) add(p, 2.0f * i, 2.0f * j, value(random));
+      }
+    }
+  }
+  {
+    Points& p = make("points on one vertical line");
+    for (int k = 0; k < 30; ++k) add(p, 1.0f, static_cast<float>(k % 10), value(random));
+  }
+  {
+    Points& p = make("scattered");
+    std::uniform_real_distribution<float> coordinate(0.0f, 10.0f);
+    for (int k = 0; k < 300; ++k) add(p, coordinate(random), coordinate(random), value(random));
+  }
+  {
+    Points& p = make("map coordinates on a 50 m lattice");
+    for (int k = 0; k < 200; ++k) {
+      add(p, 3500000.0f + 50.0f * static_cast<float>(k % 17), 5800000.0f + 50.0f * static_cast<float>(k / 17), value(random));
+    }
+  }
+  {
+    Points& p = make("three points");
+    add(p, 0, 0, 1);
+    add(p, 1, 0, 2);
+    add(p, 0, 1, 3);
+  }
+  {
+    Points& p = make("one point");
+    add(p, 2, 2, 7);
+  }
+  make("no points");
+  return sets;
+}
+
+// Nodes on points, between them, on their bounding box and far outside it.
+std::vector<std::pair<float, float>> nodes_for(const Points& points) {
+  float x0 = 0, y0 = 0, x1 = 1, y1 = 1;
+  if (points.npts > 0) {
+    x0 = x1 = points.x(1);
+    y0 = y1 = points.y(1);
+    for (int p = 1; p <= points.npts; ++p) {
+      x0 = std::min(x0, points.x(p));
+      x1 = std::max(x1, points.x(p));
+      y0 = std::min(y0, points.y(p));
+      y1 = std::max(y1, points.y(p));
+    }
+  }
+  std::vector<std::pair<float, float>> nodes;
+  const float w = std::max(x1 - x0, 1.0f), h = std::max(y1 - y0, 1.0f);
+  for (int j = -2; j <= 14; ++j) {
+    for (int i = -2; i <= 14; ++i) {
+      nodes.push_back({x0 + w * static_cast<float>(i) / 12, y0 + h * static_cast<float>(j) / 12});
+    }
+  }
+  // On the points and halfway between neighbours in file order: equal distances.
+  for (int p = 1; p <= points.npts && p <= 60; ++p) {
+    nodes.push_back({points.x(p), points.y(p)});
+    if (p < points.npts) {
+      nodes.push_back({(points.x(p) + points.x(p + 1)) / 2, (points.y(p) + points.y(p + 1)) / 2});
+    }
+  }
+  nodes.push_back({x0 - 40 * w, y0 + h / 2});
+  nodes.push_back({x1 + 3 * w, y1 + 5 * h});
+  return nodes;
+}
+
+bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(DistanceOrder, WalkingEveryPointGivesTheIndexSortOrder) {
+  for (const DataSet& set : data_sets()) {
+    const Points& points = set.points;
+    DistanceOrder order(points);
+    common::Array1<float, 1, gridding::max_points> dist;
+    common::Array1<int, 1, gridding::max_points> idx;
+    for (const auto& [xp, yp] : nodes_for(points)) {
+      for (int p = 1; p <= points.npts; ++p) {
+        dist(p) = gridding::distance(points.x(p), points.y(p), xp, yp);
+      }
+      gridding::qsort(points.npts, dist, idx);
+      std::vector<int> expected, walked;
+      for (int p = 1; p <= points.npts; ++p) expected.push_back(idx(p));
+      order.start(xp, yp);
+      gridding::visit_nearest_first(
+          order, [](int) { return true; },
+          [&](int p) {
+            walked.push_back(p);
+            EXPECT_EQ(order.dist(p), dist(p));
+            return true;
+          });
+      ASSERT_EQ(walked, expected) << set.name << ", node " << xp << " " << yp;
+    }
+  }
+}
+
+TEST(DistanceOrder, IndexedSelectionsEqualTheLiteralOnes) {
+  for (const DataSet& set : data_sets()) {
+    const Points& points = set.points;
+    DistanceOrder literal(points, Selection::literal);
+    DistanceOrder indexed(points);
+    for (const auto& [xp, yp] : nodes_for(points)) {
+      for (int method = 1; method <= 4; ++method) {
+        for (int nsel : {0, 1, 2, 3, 6, 16}) {
+          const std::string where = set.name + ", node " + std::to_string(xp) + " " +
+                                    std::to_string(yp) + ", method " + std::to_string(method) +
+                                    ", nsel " + std::to_string(nsel);
+          for (float power : {0.0f, 1.0f, 2.0f, 3.5f}) {
+            float z_literal = -1, z_indexed = -1;
+            gridding::idwnode(literal, nsel, xp, yp, z_literal, power, method);
+            gridding::idwnode(indexed, nsel, xp, yp, z_indexed, power, method);
+            ASSERT_TRUE(same_bits(z_literal, z_indexed))
+                << where << ", power " << power << ": " << z_literal << " " << z_indexed;
+          }
+          if (gridding::search_target(nsel, points.npts, method) > gridding::max_neighbours) continue;
+          gridding::NeighbourArray xs[2], ys[2], zs[2];
+          const int n0 = gridding::search(literal, nsel, xp, yp, method, xs[0], ys[0], zs[0]);
+          const int n1 = gridding::search(indexed, nsel, xp, yp, method, xs[1], ys[1], zs[1]);
+          ASSERT_EQ(n0, n1) << where;
+          for (int n = 1; n <= n0; ++n) {
+            ASSERT_TRUE(same_bits(xs[0](n), xs[1](n)) && same_bits(ys[0](n), ys[1](n)) &&
+                        same_bits(zs[0](n), zs[1](n)))
+                << where << ", neighbour " << n;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace

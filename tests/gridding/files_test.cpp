@@ -1,0 +1,191 @@
+#include "gridding/files.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "common/error.h"
+#include "tests/support/run.h"
+
+namespace {
+
+using gridding::GridDefinition;
+using gridding::NodeValues;
+using gridding::Points;
+
+std::string error_of(const std::function<void()>& read) {
+  try {
+    read();
+  } catch (const common::InputError& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+TEST(GriddingFiles, AnswersGiveThreeWholeLineFileNames) {
+  std::istringstream in("my points.dat\ngrid.def   \nout.grd\n5\n");
+  common::TextInput answers(in, "console answer");
+  const gridding::FileNames names = gridding::read_file_names(answers);
+  EXPECT_EQ(names.points, common::fit("my points.dat", 80));
+  EXPECT_EQ(names.grid_definition, common::fit("grid.def", 80));
+  EXPECT_EQ(names.grid_values, common::fit("out.grd", 80));
+}
+
+TEST(GriddingFiles, PointRecordsMayRunOverLinesOrCarryComments) {
+  test::TempDir dir;
+  test::write_file(dir / "points.dat", "3 points\n1.5 2.5\n 3.5\n4 5 6 7 8\n-1e1,2.,.5 comment\n");
+  Points points;
+  gridding::read_points((dir / "points.dat").string(), points);
+  ASSERT_EQ(points.npts, 3);
+  EXPECT_EQ(points.x(1), 1.5f);
+  EXPECT_EQ(points.y(1), 2.5f);
+  EXPECT_EQ(points.z(1), 3.5f);
+  EXPECT_EQ(points.x(2), 4.0f);
+  EXPECT_EQ(points.z(2), 6.0f);
+  EXPECT_EQ(points.x(3), -10.0f);
+  EXPECT_EQ(points.z(3), 0.5f);
+}
+
+TEST(GriddingFiles, GridCoordinatesKeepTheirFileOrder) {
+  test::TempDir dir;
+  test::write_file(dir / "grid.def", "3 2\n30\n10\n20\n5.5\n-1\n");
+  GridDefinition grid;
+  gridding::read_grid_definition((dir / "grid.def").string(), gridding::max_axis, grid);
+  ASSERT_EQ(grid.nx, 3);
+  ASSERT_EQ(grid.ny, 2);
+  EXPECT_EQ(grid.xg(1), 30.0f);
+  EXPECT_EQ(grid.xg(2), 10.0f);
+  EXPECT_EQ(grid.xg(3), 20.0f);
+  EXPECT_EQ(grid.yg(1), 5.5f);
+  EXPECT_EQ(grid.yg(2), -1.0f);
+}
+
+TEST(GriddingFiles, CountsBeyondTheCapacitiesAreInputErrors) {
+  test::TempDir dir;
+  struct Case {
+    const char* file;
+    const char* text;
+    int axis_capacity;
+    const char* message;  // empty: accepted
+  };
+  const Case cases[] = {
+      {"points", "2001\n", 0, "line 1: number of points 2001 exceeds the capacity of 2000"},
+      {"points", "-1\n", 0, "line 1: number of points -1 is negative"},
+      {"points", "0\n", 0, ""},
+      {"grid", "2001 1\n", gridding::max_axis_idwgrid,
+       "line 1: number of grid x coordinates 2001 exceeds the capacity of 2000"},
+      {"grid", "1 2002\n", gridding::max_axis,
+       "line 1: number of grid y coordinates 2002 exceeds the capacity of 2001"},
+      {"grid", "3 -2\n", gridding::max_axis, "line 1: number of grid y coordinates -2 is negative"},
+      {"grid", "501 500\n", gridding::max_axis,
+       "line 1: grid of 501 by 500 nodes exceeds the capacity of 250000 nodes"},
+      {"grid", "0 0\n", gridding::max_axis, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string name = (dir / c.file).string();
+    test::write_file(name, c.text);
+    const std::string error = error_of([&] {
+      if (std::string(c.file) == "points") {
+        Points points;
+        gridding::read_points(name, points);
+      } else {
+        GridDefinition grid;
+        gridding::read_grid_definition(name, c.axis_capacity, grid);
+      }
+    });
+    if (*c.message == '\0') {
+      EXPECT_EQ(error, "no error") << c.text;
+    } else {
+      EXPECT_EQ(error, name + ", " + c.message) << c.text;
+    }
+  }
+}
+
+TEST(GriddingFiles, ShortOrMissingFilesAreInputErrors) {
+  test::TempDir dir;
+  test::write_file(dir / "points.dat", "2\n1 2 3\n4 5\n");
+  Points points;
+  EXPECT_NE(error_of([&] { gridding::read_points((dir / "points.dat").string(), points); })
+                .find("unexpected end of file"),
+            std::string::npos);
+  EXPECT_NE(error_of([&] { gridding::read_points((dir / "none.dat").string(), points); })
+                .find("cannot be opened"),
+            std::string::npos);
+}
+
+TEST(GriddingFiles, GridValueFileHas500ValuesALineAndEveryRowOnANewLine) {
+  test::TempDir dir;
+  GridDefinition grid;
+  grid.nx = 501;
+  grid.ny = 2;
+  NodeValues zg;
+  zg(1) = 123.45678f;
+  zg(2) = -0.4375f;  // exact in single precision; -0.45f is -0.449999988...
+  zg(501) = 1.0f;
+  zg(502) = -1.5e-20f;
+  zg(1002) = 3.0e38f;
+  gridding::write_grid_values((dir / "out.grd").string(), grid, zg);
+  const std::string text = test::read_file(dir / "out.grd");
+
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0], " 501 2");
+  EXPECT_EQ(lines[1].size(), 500u * 16);
+  EXPECT_EQ(lines[1].substr(0, 48), "   1.2345678E+02  -4.3750000E-01   0.0000000E+00");
+  EXPECT_EQ(lines[2], "   1.0000000E+00");
+  EXPECT_EQ(lines[3].substr(0, 16), "  -1.5000000E-20");
+  EXPECT_EQ(lines[3].size(), 500u * 16);
+  EXPECT_EQ(lines[4], "   3.0000000E+38");
+  EXPECT_EQ(text.back(), '\n');
+}
+
+TEST(GriddingFiles, GridValueFileOfNoRowsHoldsItsFirstLineOnly) {
+  test::TempDir dir;
+  GridDefinition grid;
+  grid.nx = 4;
+  NodeValues zg;
+  gridding::write_grid_values((dir / "out.grd").string(), grid, zg);
+  EXPECT_EQ(test::read_file(dir / "out.grd"), " 4 0\n");
+}
+
+TEST(GriddingFiles, ProgressRecordsCountUpTo100) {
+  EXPECT_EQ(gridding::progress_record(1, 3, 3), "+Gridding... 33%");
+  EXPECT_EQ(gridding::progress_record(2, 3, 3), "+Gridding... 66%");
+  EXPECT_EQ(gridding::progress_record(3, 3, 3), "+Gridding...100%");
+  EXPECT_EQ(gridding::progress_record(1, 200, 3), "+Gridding...  0%");
+  EXPECT_EQ(gridding::progress_record(14, 200, 3), "+Gridding...  7%");
+  EXPECT_EQ(gridding::progress_record(1, 3, 5), "+Gridding...   33%");
+  EXPECT_EQ(gridding::progress_record(3, 3, 5), "+Gridding...  100%");
+}
+
+TEST(GriddingFiles, EstimateGridVisitsRowsInFileOrderAfterTheirProgressLine) {
+  GridDefinition grid;
+  grid.nx = 2;
+  grid.ny = 3;
+  grid.xg(1) = 10;
+  grid.xg(2) = 20;
+  grid.yg(1) = 3;
+  grid.yg(2) = 2;
+  grid.yg(3) = 1;
+  NodeValues zg;
+  std::ostringstream out;
+  {
+    common::Console console(out);
+    gridding::estimate_grid(console, grid, gridding::progress_width, zg,
+                            [&](int i, int j, float xp, float yp, float& zp) {
+                              zp = xp + yp;
+                              EXPECT_EQ(out.str().size(), static_cast<std::size_t>(15 * j + j - 1))
+                                  << "node " << i << ", " << j;
+                            });
+  }
+  EXPECT_EQ(out.str(), "Gridding... 33%\rGridding... 66%\rGridding...100%\n");
+  EXPECT_EQ(zg(1), 13.0f);
+  EXPECT_EQ(zg(2), 23.0f);
+  EXPECT_EQ(zg(3), 12.0f);
+  EXPECT_EQ(zg(6), 21.0f);
+}
+
+}  // namespace
