@@ -241,6 +241,15 @@ void idtang(common::Console& console, int ndp, Coords xd, Coords yd, int& ntri,
       }
     }
 
+    // A point outside a proper area sees at least one segment, between two different
+    // extreme start points. When every start point lies in one direction from q within
+    // the tolerance, the points are collinear as far as the triangulation can tell:
+    // joining q to the whole border would overlap the triangles already there.
+    if (jmx == jmn) {
+      fail(console, " ***   ALL COLLINEAR DATA POINTS.", ndp_counts(ndp), ntri);
+      return;
+    }
+
     // Rotate the border so that the visible part is segments jmx .. nbrd.
     if (jmx < jmn) jmx += nbrd;
     if (jmn > 1) {

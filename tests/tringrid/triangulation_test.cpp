@@ -179,6 +179,23 @@ TEST(Idtang, ErrorMessages) {
   expect_valid(collinear, t);
 }
 
+// The third point lies off the line of the closest pair by more than 1e-6 of the pair's
+// length, but seen from the fourth point, on that line far beyond, every corner of the
+// first triangle lies in one direction within the tolerance. Joining it to the whole
+// border would give four triangles where four points have room for three.
+TEST(Idtang, PointsInLineWithinTheToleranceAreCollinear) {
+  Points p;
+  p.add(0, 0);
+  p.add(1, 0);
+  p.add(-2, 1.1e-6);
+  p.add(5, 0);
+  const Triangulation t = triangulate(p);
+  EXPECT_EQ(t.ntri, 0);
+  EXPECT_EQ(t.console,
+            "\n***   ALL COLLINEAR DATA POINTS.\n  NDP =    4\nERROR DETECTED IN ROUTINE   "
+            "IDTANG\n\n");
+}
+
 TEST(Idxchg, ExchangesOnlyWhenTheSmallestAngleGrows) {
   struct Case {
     const char* name;
