@@ -56,6 +56,7 @@ void DistanceOrder::build_index() {
     ymin = std::min(ymin, y);
     ymax = std::max(ymax, y);
   }
+  box_ = {xmin, ymin, xmax, ymax};
   const double width = xmax - xmin, height = ymax - ymin;
   const int cells = std::max(1, npts_ / points_per_cell);
   ncx_ = cells_along(width, height, cells);

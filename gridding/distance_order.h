@@ -18,6 +18,7 @@
 
 #include "common/grid.h"
 #include "gridding/files.h"
+#include "gridding/sectors.h"
 
 namespace gridding {
 
@@ -59,6 +60,8 @@ class DistanceOrder {
   // as soon as no later point can change it. The literal path visits every point, as the
   // index sort leaves them, even when keys that are not numbers break the order.
   bool ascending() const { return fast_; }
+  // The bounding box of the points (when ascending()).
+  const Box& box() const { return box_; }
 
  private:
   struct Candidate {
@@ -78,6 +81,7 @@ class DistanceOrder {
   // Buckets: a grid of ncx by ncy cells over the points' bounding box; the points of cell
   // c are cell_point_[cell_start_[c] .. cell_start_[c + 1] - 1], coordinates alongside.
   bool indexable_ = false;
+  Box box_{};
   double x0_ = 0, y0_ = 0, cw_ = 1, ch_ = 1, extent_ = 0;
   int ncx_ = 1, ncy_ = 1;
   std::vector<int> cell_start_, cell_point_;

@@ -49,6 +49,7 @@ int search(DistanceOrder& order, int nsel, float xp, float yp, int method, Neigh
         });
   } else {
     SectorCounts counts(method, nsel);
+    if (order.ascending()) counts.bound(order.box(), xp, yp);
     auto sector_of = [&](int p) { return sector(method, pts.x(p), pts.y(p), xp, yp); };
     visit_nearest_first(
         order, [&](int p) { return counts.open(sector_of(p)); },
@@ -58,7 +59,7 @@ int search(DistanceOrder& order, int nsel, float xp, float yp, int method, Neigh
             counts.take(s);
             sel[++nlist] = p;
           }
-          return nlist < ntot && !(counts.all_full() && order.ascending());
+          return nlist < ntot && !(order.ascending() && counts.finished(order.dist(p)));
         });
     // Sectors with too few points are made up by the nearest points not yet taken.
     if (nlist < ntot) {

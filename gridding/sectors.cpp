@@ -1,6 +1,8 @@
 #include "gridding/sectors.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace gridding {
 
@@ -17,7 +19,84 @@ constexpr Interval octant_bounds[8] = {
     {1.5707963f, 2.3561945f},   {2.3561947f, 3.141593f},
 };
 
+constexpr double pi = 3.14159265358979323846;
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+// The angles of the quadrants, as octant_bounds gives those of the octants.
+constexpr Interval quadrant_bounds[4] = {
+    {0.0f, static_cast<float>(pi / 2)},
+    {static_cast<float>(pi / 2), static_cast<float>(pi)},
+    {static_cast<float>(-pi), static_cast<float>(-pi / 2)},
+    {static_cast<float>(-pi / 2), 0.0f},
+};
+
+// A wedge of a sector, opened by this angle on both sides, holds every point that the
+// sector's rules (single-precision offsets and angles, equal coordinates) put into it.
+constexpr double wedge_margin = 1e-3;
+// Distances are rounded to single precision, so a point's distance may exceed its true
+// distance by a few parts in 10^8.
+constexpr double distance_margin = 1e-6;
+
+struct Vec {
+  double x, y;
+};
+
+double cross(Vec a, Vec b) { return a.x * b.y - a.y * b.x; }
+
+// Clips a convex polygon to the half-plane left of the direction u (through the origin).
+int clip(const Vec* in, int n, Vec u, Vec* out) {
+  int m = 0;
+  for (int k = 0; k < n; ++k) {
+    const Vec prev = in[(k + n - 1) % n], cur = in[k];
+    const double fp = cross(u, prev), fc = cross(u, cur);
+    if ((fc >= 0) != (fp >= 0)) {
+      const double t = fp / (fp - fc);
+      out[m++] = {prev.x + t * (cur.x - prev.x), prev.y + t * (cur.y - prev.y)};
+    }
+    if (fc >= 0) out[m++] = cur;
+  }
+  return m;
+}
+
+// The farthest distance from the origin of a point of the box (given relative to the
+// origin) inside the wedge from angle a to angle b (b - a below pi); -infinity if none.
+double farthest_in_wedge(const Box& box, double a, double b) {
+  Vec corners[4] = {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}};
+  Vec half[8], wedge[12];
+  int n = clip(corners, 4, {std::cos(a), std::sin(a)}, half);
+  // Left of the direction b + pi is right of the direction b.
+  n = clip(half, n, {-std::cos(b), -std::sin(b)}, wedge);
+  double farthest = -infinity;
+  for (int k = 0; k < n; ++k) farthest = std::max(farthest, std::hypot(wedge[k].x, wedge[k].y));
+  return farthest;
+}
+
 }  // namespace
+
+SectorCounts::SectorCounts(int method, int nsel)
+    : method_(method),
+      nsel_(nsel),
+      sectors_(method == method_quadrants ? 4 : 8),
+      full_(nsel > 0 ? 0 : sectors_) {
+  reach_.fill(infinity);
+}
+
+void SectorCounts::bound(const Box& box, float xp, float yp) {
+  const Box around = {box.x0 - xp, box.y0 - yp, box.x1 - xp, box.y1 - yp};
+  for (int s = 1; s <= sectors_; ++s) {
+    const Interval angles =
+        method_ == method_quadrants ? quadrant_bounds[s - 1] : octant_bounds[s - 1];
+    reach_[s] = farthest_in_wedge(around, angles.lower - wedge_margin, angles.upper + wedge_margin);
+  }
+}
+
+bool SectorCounts::finished(float dist) const {
+  if (full_ >= sectors_) return true;
+  for (int s = 1; s <= sectors_; ++s) {
+    if (taken_[s] < nsel_ && !(dist * (1 - distance_margin) > reach_[s])) return false;
+  }
+  return true;
+}
 
 int quadrant(float x, float y, float xp, float yp) {
   if (y > yp) return x > xp ? 1 : 2;

@@ -39,22 +39,32 @@ inline bool on_centre(float x, float y, float xp, float yp) {
 // method 2, its octant for method 3 (octant 1 for a point on the centre); 0 for none.
 int sector(int method, float x, float y, float xp, float yp);
 
+// The bounding box of the data points.
+struct Box {
+  double x0, y0, x1, y1;
+};
+
 // Points taken per sector, at most nsel each.
 class SectorCounts {
  public:
-  SectorCounts(int method, int nsel)
-      : nsel_(nsel), sectors_(method == method_quadrants ? 4 : 8), full_(nsel > 0 ? 0 : sectors_) {}
+  SectorCounts(int method, int nsel);
+
   // Sector s can take a further point.
   bool open(int s) const { return s != 0 && taken_[s] < nsel_; }
   void take(int s) {
     if (++taken_[s] == nsel_) ++full_;
   }
-  // No sector can take a further point.
-  bool all_full() const { return full_ >= sectors_; }
+  // Lets each sector know how far from (xp, yp) the data reach inside it: no point of the
+  // box lies in the sector farther away than that.
+  void bound(const Box& box, float xp, float yp);
+  // Once the points come by ascending distance: no point at this distance or farther can
+  // still be taken, because every sector is full or (when bound) reaches no further.
+  bool finished(float dist) const;
 
  private:
-  int nsel_, sectors_, full_;
+  int method_, nsel_, sectors_, full_;
   std::array<int, 9> taken_{};
+  std::array<double, 9> reach_;
 };
 
 }  // namespace gridding

@@ -43,6 +43,7 @@ void idwnode(DistanceOrder& order, int nsel, float xp, float yp, float& zp, floa
     }
   } else {
     SectorCounts counts(method, nsel);
+    if (order.ascending()) counts.bound(order.box(), xp, yp);
     auto on_node = [&](int p) {
       return method == method_octants && on_centre(pts.x(p), pts.y(p), xp, yp);
     };
@@ -60,7 +61,7 @@ void idwnode(DistanceOrder& order, int nsel, float xp, float yp, float& zp, floa
             if (!weigh(p)) return false;
             counts.take(s);
           }
-          return !(counts.all_full() && order.ascending());
+          return !(order.ascending() && counts.finished(order.dist(p)));
         });
   }
   if (!hit && s2 != 0) zp = static_cast<float>(s1 / s2);

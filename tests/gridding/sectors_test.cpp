@@ -51,12 +51,33 @@ TEST(Sectors, SectorOfAMethodAndCounts) {
   counts.take(3);
   EXPECT_FALSE(counts.open(3));
   EXPECT_FALSE(counts.open(0));
-  EXPECT_FALSE(counts.all_full());
+  EXPECT_FALSE(counts.finished(1e30f));
   for (int s : {1, 1, 2, 2, 4}) counts.take(s);
-  EXPECT_FALSE(counts.all_full());
+  EXPECT_FALSE(counts.finished(1e30f));
   counts.take(4);
-  EXPECT_TRUE(counts.all_full());
-  EXPECT_TRUE(gridding::SectorCounts(3, 0).all_full());
+  EXPECT_TRUE(counts.finished(0.0f)) << "all sectors full";
+  EXPECT_TRUE(gridding::SectorCounts(3, 0).finished(0.0f));
+}
+
+// Around (0, 0) in the box from (-1, -1) to (10, 1) the quadrants reach no further than
+// their far corners: quadrant 1 to (10, 1), quadrant 2 to (-1, 1).
+TEST(Sectors, SectorsReachNoFurtherThanTheBox) {
+  gridding::SectorCounts counts(2, 1);
+  counts.bound({-1, -1, 10, 1}, 0, 0);
+  counts.take(1);
+  counts.take(4);
+  EXPECT_FALSE(counts.finished(1.4f)) << "quadrants 2 and 3 reach sqrt(2)";
+  EXPECT_TRUE(counts.finished(1.4143f));
+  gridding::SectorCounts open(2, 1);
+  open.bound({-1, -1, 10, 1}, 0, 0);
+  EXPECT_FALSE(open.finished(10.04f));
+  EXPECT_TRUE(open.finished(10.05f)) << "quadrant 1 reaches sqrt(101)";
+  // Octants of a node outside the box towards the west: only the eastern ones hold points.
+  gridding::SectorCounts octants(3, 1);
+  octants.bound({0, 0, 1, 1}, -5, 0.5f);
+  octants.take(4);
+  octants.take(5);
+  EXPECT_TRUE(octants.finished(0.0f));
 }
 
 }  // namespace
