@@ -39,6 +39,26 @@ void set_transform(Interpolator& ip, double x0, double y0, double a, double b, d
   ip.dp = float(a / dlt);
 }
 
+// The second-order Taylor terms at P1, where u = v = 0.
+void taylor_terms(Coefficients& p, const Local& v1) {
+  p = {};
+  p[0][0] = float(v1.z);
+  p[1][0] = float(v1.zu);
+  p[0][1] = float(v1.zv);
+  p[2][0] = float(v1.zuu / 2);
+  p[1][1] = float(v1.zuv);
+  p[0][2] = float(v1.zvv / 2);
+}
+
+// The cubic to quintic terms along an edge from P1 (t = 0) to the other end (t = 1) that
+// give the value, slope and curvature there; h1, h2, h3 are what the terms up to the
+// second degree leave of them.
+void edge_terms(double h1, double h2, double h3, float& p3, float& p4, float& p5) {
+  p3 = float(10 * h1 - 4 * h2 + h3 / 2);
+  p4 = float(-15 * h1 + 7 * h2 - h3);
+  p5 = float(6 * h1 - 3 * h2 + h3 / 2);
+}
+
 void triangle_coefficients(Interpolator& ip, Coords xd, Coords yd, Coords zd,
                            Slice<const int> tri_vtx, Slice<const float> pdrv, int t) {
   const int i1 = tri_vtx(3 * t - 2), i2 = tri_vtx(3 * t - 1), i3 = tri_vtx(3 * t);
@@ -50,37 +70,20 @@ void triangle_coefficients(Interpolator& ip, Coords xd, Coords yd, Coords zd,
   const Local v3 = local(zd, pdrv, i3, a, b, c, d);
 
   Coefficients& p = ip.p;
-  p = {};
-  p[0][0] = float(v1.z);
-  p[1][0] = float(v1.zu);
-  p[0][1] = float(v1.zv);
-  p[2][0] = float(v1.zuu / 2);
-  p[1][1] = float(v1.zuv);
-  p[0][2] = float(v1.zvv / 2);
-
-  // Along the edge P1 P2 (v = 0): value, slope and curvature at P2.
-  double h1 = v2.z - p[0][0] - p[1][0] - p[2][0];
-  double h2 = v2.zu - p[1][0] - v1.zuu;
-  double h3 = v2.zuu - v1.zuu;
-  p[3][0] = float(10 * h1 - 4 * h2 + h3 / 2);
-  p[4][0] = float(-15 * h1 + 7 * h2 - h3);
-  p[5][0] = float(6 * h1 - 3 * h2 + h3 / 2);
-
-  // Along the edge P1 P3 (u = 0).
-  h1 = v3.z - p[0][0] - p[0][1] - p[0][2];
-  h2 = v3.zv - p[0][1] - v1.zvv;
-  h3 = v3.zvv - v1.zvv;
-  p[0][3] = float(10 * h1 - 4 * h2 + h3 / 2);
-  p[0][4] = float(-15 * h1 + 7 * h2 - h3);
-  p[0][5] = float(6 * h1 - 3 * h2 + h3 / 2);
+  taylor_terms(p, v1);
+  // Along the edge P1 P2 (v = 0) to P2, along P1 P3 (u = 0) to P3.
+  edge_terms(v2.z - p[0][0] - p[1][0] - p[2][0], v2.zu - p[1][0] - v1.zuu, v2.zuu - v1.zuu,
+             p[3][0], p[4][0], p[5][0]);
+  edge_terms(v3.z - p[0][0] - p[0][1] - p[0][2], v3.zv - p[0][1] - v1.zvv, v3.zvv - v1.zvv,
+             p[0][3], p[0][4], p[0][5]);
 
   // The cross-boundary derivative varies at most cubically along each edge.
   const double g = a * b + c * d;
   p[4][1] = float(5 * g / (a * a + c * c) * p[5][0]);
   p[1][4] = float(5 * g / (b * b + d * d) * p[0][5]);
 
-  h1 = v2.zv - p[0][1] - p[1][1] - p[4][1];
-  h2 = v2.zuv - p[1][1] - 4 * double(p[4][1]);
+  double h1 = v2.zv - p[0][1] - p[1][1] - p[4][1];
+  double h2 = v2.zuv - p[1][1] - 4 * double(p[4][1]);
   p[2][1] = float(3 * h1 - h2);
   p[3][1] = float(-2 * h1 + h2);
 
@@ -93,7 +96,7 @@ void triangle_coefficients(Interpolator& ip, Coords xd, Coords yd, Coords zd,
   const double f = (a * a + c * c) - g;
   const double r = e / (f + e);
   h2 = v2.zvv / 2 - p[0][2] - p[1][2];
-  h3 = v3.zuu / 2 - p[2][0] - p[2][1];
+  const double h3 = v3.zuu / 2 - p[2][0] - p[2][1];
   const double p22 = (3 - 5 * r) * h3 + (5 * r - 2) * h2 + p[4][1] + p[1][4] +
                      5 * ((1 - r) * (double(p[0][5]) - p[1][4]) + r * (double(p[5][0]) - p[4][1]));
   p[2][2] = float(p22);
@@ -112,23 +115,13 @@ void strip_coefficients(Interpolator& ip, Coords xd, Coords yd, Coords zd,
   const Local v2 = local(zd, pdrv, i2, a, b, c, d);
 
   Coefficients& p = ip.p;
-  p = {};
-  p[0][0] = float(v1.z);
-  p[1][0] = float(v1.zu);
-  p[0][1] = float(v1.zv);
-  p[2][0] = float(v1.zuu / 2);
-  p[1][1] = float(v1.zuv);
-  p[0][2] = float(v1.zvv / 2);
+  taylor_terms(p, v1);
+  // Along the segment (u = 0) to P2.
+  edge_terms(v2.z - p[0][0] - p[0][1] - p[0][2], v2.zv - p[0][1] - v1.zvv, v2.zvv - v1.zvv,
+             p[0][3], p[0][4], p[0][5]);
 
-  double h1 = v2.z - p[0][0] - p[0][1] - p[0][2];
-  double h2 = v2.zv - p[0][1] - v1.zvv;
-  const double h3 = v2.zvv - v1.zvv;
-  p[0][3] = float(10 * h1 - 4 * h2 + h3 / 2);
-  p[0][4] = float(-15 * h1 + 7 * h2 - h3);
-  p[0][5] = float(6 * h1 - 3 * h2 + h3 / 2);
-
-  h1 = v2.zu - p[1][0] - p[1][1];
-  h2 = v2.zuv - v1.zuv;
+  const double h1 = v2.zu - p[1][0] - p[1][1];
+  const double h2 = v2.zuv - v1.zuv;
   p[1][2] = float(3 * h1 - h2);
   p[1][3] = float(-2 * h1 + h2);
   p[2][1] = 0;
@@ -150,6 +143,18 @@ void wedge_coefficients(Interpolator& ip, Coords xd, Coords yd, Coords zd,
   p[0][2] = float(double(pdrv(5 * p0)) / 2);
 }
 
+// Local coordinates of (x, y) for the kept transformation.
+void local_uv(const Interpolator& ip, float x, float y, double& u, double& v) {
+  const double dx = double(x) - ip.x0, dy = double(y) - ip.y0;
+  u = ip.ap * dx + ip.bp * dy;
+  v = ip.cp * dx + ip.dp * dy;
+}
+
+// The terms without u: the quintic along the edge or segment from P1 at u = 0.
+double along_v(const Coefficients& p, double v) {
+  return p[0][0] + v * (p[0][1] + v * (p[0][2] + v * (p[0][3] + v * (p[0][4] + v * p[0][5]))));
+}
+
 }  // namespace
 
 void idptip(Interpolator& ip, Coords xd, Coords yd, Coords zd, int ntri,
@@ -159,11 +164,9 @@ void idptip(Interpolator& ip, Coords xd, Coords yd, Coords zd, int ntri,
   if (loc_code <= ntri + nbrd) {
     if (loc_code != ip.idpi) triangle_coefficients(ip, xd, yd, zd, tri_vtx, pdrv, loc_code);
     ip.idpi = loc_code;
-    const double dx = double(x) - ip.x0, dy = double(y) - ip.y0;
-    const double u = ip.ap * dx + ip.bp * dy;
-    const double v = ip.cp * dx + ip.dp * dy;
-    const double q0 =
-        p[0][0] + v * (p[0][1] + v * (p[0][2] + v * (p[0][3] + v * (p[0][4] + v * p[0][5]))));
+    double u, v;
+    local_uv(ip, x, y, u, v);
+    const double q0 = along_v(p, v);
     const double q1 = p[1][0] + v * (p[1][1] + v * (p[1][2] + v * (p[1][3] + v * p[1][4])));
     const double q2 = p[2][0] + v * (p[2][1] + v * (p[2][2] + v * p[2][3]));
     const double q3 = p[3][0] + v * (p[3][1] + v * p[3][2]);
@@ -176,11 +179,9 @@ void idptip(Interpolator& ip, Coords xd, Coords yd, Coords zd, int ntri,
   if (il1 == il2) {
     if (loc_code != ip.idpi) strip_coefficients(ip, xd, yd, zd, brd_seg, pdrv, il1);
     ip.idpi = loc_code;
-    const double dx = double(x) - ip.x0, dy = double(y) - ip.y0;
-    const double u = ip.ap * dx + ip.bp * dy;
-    const double v = ip.cp * dx + ip.dp * dy;
-    const double q0 =
-        p[0][0] + v * (p[0][1] + v * (p[0][2] + v * (p[0][3] + v * (p[0][4] + v * p[0][5]))));
+    double u, v;
+    local_uv(ip, x, y, u, v);
+    const double q0 = along_v(p, v);
     const double q1 = p[1][0] + v * (p[1][1] + v * (p[1][2] + v * p[1][3]));
     const double q2 = p[2][0] + v * (p[2][1] + v * (p[2][2] + v * p[2][3]));
     z = float(q0 + u * (q1 + u * q2));
