@@ -38,7 +38,8 @@ class Slice {
   // Entries first .. first + size - 1 of a whole work array, cut to what the array holds.
   static Slice of(std::span<T> whole, int first, int size) {
     const int held = static_cast<int>(whole.size()) - (first - 1);
-    return Slice(whole.data() + (first - 1), size < held ? size : (held > 0 ? held : 0));
+    if (held <= 0) return Slice();
+    return Slice(whole.data() + (first - 1), size < held ? size : held);
   }
 
   T& operator()(int i) const {
