@@ -1,7 +1,7 @@
 // Partial derivatives at the data points: the upward normals of the planes through a data
 // point and pairs of its neighbours are summed, first over the values (giving zx, zy),
 // then over the first derivatives of the neighbours (giving the second derivatives).
-#include "gridding/tringrid/akima.h"
+#include "gridding/tringrid/estimator.h"
 
 namespace tringrid {
 

@@ -1,7 +1,7 @@
 // The interpolating surface at one point: the quintic polynomial of its triangle, the
 // strip polynomial outside a border segment (quintic along it, quadratic across) or the
 // second-order Taylor polynomial of a border corner.
-#include "gridding/tringrid/akima.h"
+#include "gridding/tringrid/estimator.h"
 
 namespace tringrid {
 

@@ -1,7 +1,7 @@
 // Point location: the triangle that holds a point, found through a 3 by 3 pattern of
 // sections each listing the triangles that reach into it, or else the strip outside one
 // border segment or the wedge outside the corner between two.
-#include "gridding/tringrid/akima.h"
+#include "gridding/tringrid/estimator.h"
 
 namespace tringrid {
 

@@ -1,4 +1,4 @@
-// tringrid: Akima's smooth interpolation of scattered points onto a rectilinear grid, with
+// tringrid: smooth interpolation of scattered points onto a rectilinear grid, with
 // quintic polynomials over a triangulation of the points.
 //
 // Console answers, one a line: point file, grid definition file, grid value file, the
@@ -15,7 +15,7 @@
 #include "common/program.h"
 #include "gridding/files.h"
 #include "gridding/sectors.h"
-#include "gridding/tringrid/akima.h"
+#include "gridding/tringrid/estimator.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "gridding/tringrid/akima.h"
+#include "gridding/tringrid/estimator.h"
 
 #include <string>
 

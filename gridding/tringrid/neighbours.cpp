@@ -8,7 +8,7 @@
 #include "common/textout.h"
 #include "gridding/qsort.h"
 #include "gridding/sectors.h"
-#include "gridding/tringrid/akima.h"
+#include "gridding/tringrid/estimator.h"
 
 namespace tringrid {
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "common/textout.h"
-#include "gridding/tringrid/akima.h"
+#include "gridding/tringrid/estimator.h"
 
 namespace tringrid {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gridding/tringrid/akima.h"
+#include "gridding/tringrid/estimator.h"
 
 namespace tringrid_test {
 

@@ -189,7 +189,7 @@ TEST(Idptip, ReproducesAQuarticInsideTrianglesWithExactDerivatives) {
   }
 }
 
-// Akima's surface is smooth to first order: across every edge between two triangles,
+// The surface is smooth to first order: across every edge between two triangles,
 // between a triangle and the strip outside it, and between a strip and the wedge beside
 // it, the two polynomials agree in value and in their derivative across the boundary.
 TEST(Idptip, ValueAndSlopeAreContinuousAcrossEveryBoundary) {

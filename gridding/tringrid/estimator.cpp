@@ -15,7 +15,7 @@
 #include <string>
 
 #include "common/textout.h"
-#include "gridding/tringrid/akima.h"
+#include "gridding/tringrid/estimator.h"
 
 namespace tringrid {
 

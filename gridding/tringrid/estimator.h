@@ -1,4 +1,4 @@
-// tringrid's estimator: Akima's smooth interpolation of scattered data with quintic
+// tringrid's estimator: smooth interpolation of scattered data with quintic
 // polynomials over a triangulation of the data points.
 //
 // The routines work on the caller's integer and real work arrays, laid out by idbvip, and
