@@ -60,6 +60,7 @@ constexpr int band_rows = 4;
 
 struct Substitution {
   MatrixRows a;
+  const unsigned char* active;
   double* aprod;
   const double* resid;
   const double* piv;
@@ -68,7 +69,7 @@ struct Substitution {
 
   void forward_cell(int i, int j) {
     const int n = i + (j - 1) * nx;
-    if (skipped(a.row[0][n])) return;
+    if (!active[n]) return;
     double west = 0, north = 0;
     if (i != 1 && piv[n - 1] != 0) west = a.row[1][n] * aprod[n - 1] / piv[n - 1];
     if (j != 1 && piv[n - nx] != 0) {
@@ -80,7 +81,7 @@ struct Substitution {
 
   void backward_cell(int i, int j) {
     const int n = i + (j - 1) * nx;
-    if (skipped(a.row[0][n])) return;
+    if (!active[n]) return;
     double value = aprod[n] / piv[n];
     const int east_slot = 1 + (i != 1);
     if (i != nx) value = value - a.row[east_slot][n] * z[n + 1] / piv[n];
@@ -125,13 +126,13 @@ void matwacmi(State& s, CellVector& piv, int factorise) {
     ForwardSweep<true> sweep{s, MatrixRows(s), &s.aprod(0), &s.resid(0), &piv(0), s.nx, s.ny};
     sweep_forward(s.nx, s.ny, sweep);
   } else {
-    Substitution{MatrixRows(s), &s.aprod(0), &s.resid(0), &piv(0), nullptr, s.nx, s.ny}
+    Substitution{MatrixRows(s), &s.active(0), &s.aprod(0), &s.resid(0), &piv(0), nullptr, s.nx, s.ny}
         .forward();
   }
 }
 
 void matsos(State& s, const CellVector& piv, CellVector& zvec) {
-  Substitution{MatrixRows(s), &s.aprod(0), &s.resid(0), &piv(0), &zvec(0), s.nx, s.ny}
+  Substitution{MatrixRows(s), &s.active(0), &s.aprod(0), &s.resid(0), &piv(0), &zvec(0), s.nx, s.ny}
       .backward();
 }
 

@@ -22,6 +22,7 @@ enum class Inner { converged_at_once, converged, limit_reached, breakdown };
 // of p here, one row ahead, saves a pass over the grid per iteration.
 struct ProductSweep {
   MatrixRows a;
+  const unsigned char* active;
   double* p;
   double* q;
   const double* resid;
@@ -33,23 +34,22 @@ struct ProductSweep {
 
   void update_row(int j) {
     const int first = 1 + (j - 1) * nx;
-    for (int n = first; n < first + nx; ++n) {
-      const double d = a.row[0][n];
-      if (!is_active(d)) continue;
-      if (precond == 0) {
-        p[n] = resid[n] / d + beta * p[n];
-      } else if (precond == 1) {
-        p[n] = zvec[n] + beta * p[n];
+    if (precond == 0) {
+      for (int n = first; n < first + nx; ++n) {
+        if (active[n]) p[n] = resid[n] / a.row[0][n] + beta * p[n];
+      }
+    } else if (precond == 1) {
+      for (int n = first; n < first + nx; ++n) {
+        if (active[n]) p[n] = zvec[n] + beta * p[n];
       }
     }
   }
 
   template <bool W, bool E, bool N, bool S>
   void cell(int n, int, int) {
-    const double d = a.row[0][n];
-    if (!is_active(d)) return;
+    if (!active[n]) return;
     using Slot = Slots<W, E, N, S>;
-    double product = d * p[n];
+    double product = a.row[0][n] * p[n];
     if constexpr (W) product = product + a.row[Slot::west][n] * p[n - 1];
     if constexpr (E) product = product + a.row[Slot::east][n] * p[n + 1];
     if constexpr (N) product = product + a.row[Slot::north][n] * p[n - nx];
@@ -79,7 +79,8 @@ Inner inner_iterations(common::Console& console, State& s, CellVector& piv, Cell
   double* const q = &s.aprod(0);
   double* const resid = &s.resid(0);
   const MatrixRows a(s);
-  ProductSweep product{a, p, q, resid, &zvec(0), nx, ny, precond};
+  const unsigned char* const active = &s.active(0);
+  ProductSweep product{a, active, p, q, resid, &zvec(0), nx, ny, precond};
   for (;;) {
     ++s.n_inner;
     product.run();
@@ -98,20 +99,20 @@ Inner inner_iterations(common::Console& console, State& s, CellVector& piv, Cell
       const int before = (j - 1) * nx;
       for (int i = 1; i <= nx; ++i) {
         const int n = before + i;
-        const double d = a.row[0][n];
-        if (!is_active(d)) continue;
+        if (!active[n]) continue;
         const double step = alpha * p[n];
         head[i] += step;
         resid[n] = resid[n] - alpha * q[n];
         if (std::fabs(step) > largest) largest = std::fabs(step);
-        if (precond == 0) rho = rho + resid[n] * resid[n] / d;
+        if (precond == 0) rho = rho + resid[n] * resid[n] / a.row[0][n];
       }
     }
     if (precond == 1) {
       matwacmi(s, piv, 0);
       matsos(s, piv, zvec);
+      const double* const z = &zvec(0);
       for (int n = 1; n <= s.nnode; ++n) {
-        if (is_active(a.row[0][n])) rho = rho + zvec(n) * resid[n];
+        if (active[n]) rho = rho + z[n] * resid[n];
       }
     }
     product.beta = rho == 0 && s.rz == 0 ? 0.0 : rho / s.rz;
