@@ -1,5 +1,9 @@
 #include "flow/preconditioner.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/topology.h"
 #include "flow/cell_sweep.h"
 
@@ -58,6 +62,20 @@ struct ForwardSweep {
 // their divisions overlap instead of waiting for each other.
 constexpr int band_rows = 4;
 
+// a / d and b / d in one instruction: the backward substitution divides three times per
+// cell and waits on the divider; a packed division rounds each quotient exactly as a
+// single one does.
+inline void divide_pair(double a, double b, double d, double& qa, double& qb) {
+#if defined(__SSE2__)
+  const __m128d q = _mm_div_pd(_mm_set_pd(b, a), _mm_set1_pd(d));
+  qa = _mm_cvtsd_f64(q);
+  qb = _mm_cvtsd_f64(_mm_unpackhi_pd(q, q));
+#else
+  qa = a / d;
+  qb = b / d;
+#endif
+}
+
 struct Substitution {
   MatrixRows a;
   const unsigned char* active;
@@ -82,9 +100,15 @@ struct Substitution {
   void backward_cell(int i, int j) {
     const int n = i + (j - 1) * nx;
     if (!active[n]) return;
-    double value = aprod[n] / piv[n];
     const int east_slot = 1 + (i != 1);
-    if (i != nx) value = value - a.row[east_slot][n] * z[n + 1] / piv[n];
+    double value;
+    if (i != nx) {
+      double own, east;
+      divide_pair(aprod[n], a.row[east_slot][n] * z[n + 1], piv[n], own, east);
+      value = own - east;
+    } else {
+      value = aprod[n] / piv[n];
+    }
     if (j != ny) {
       const int south_slot = east_slot + (i != nx) + (j != 1);
       value = value - a.row[south_slot][n] * z[n + nx] / piv[n];
