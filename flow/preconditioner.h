@@ -1,0 +1,26 @@
+// Incomplete-Cholesky preconditioning of the five-point matrix: the preconditioned
+// residual z solves (P + L) P^-1 (P + L^T) z = r, with P the pivots and L the west and
+// north couplings.
+#pragma once
+
+#include <exception>
+
+#include "flow/state.h"
+
+namespace flow {
+
+// A pivot of the other sign than the first non-zero pivot of the run, or of exactly 0:
+// the matrix is not diagonally dominant and the factorisation cannot go on.
+class CholeskyFailure : public std::exception {
+ public:
+  const char* what() const noexcept override { return "incomplete-Cholesky pivot"; }
+};
+
+// Forward substitution of the residual into aprod; with `factorise` non-zero it computes
+// the pivots in the same sweep. Fixed-head and inactive cells are skipped.
+void matwacmi(State& s, CellVector& piv, int factorise);
+
+// Backward substitution of aprod into zvec.
+void matsos(State& s, const CellVector& piv, CellVector& zvec);
+
+}  // namespace flow
