@@ -163,6 +163,9 @@ void run(common::Console& console, std::istream& answers_stream) {
       s.delt = s.period_len(s.kper) * (1 - s.tmult) / (1 - common::ipow(s.tmult, s.nstep));
     }
     for (s.kstep = 1; s.kstep <= s.nstep; ++s.kstep) {
+      // Growing here rather than after the step leaves delt at the length of the last step
+      // solved, which the flow from storage of the flow-field file divides by.
+      if (s.kstep > 1) s.delt = s.delt * s.tmult;
       s.elapsed = s.elapsed + s.delt;
       update_ts_factor(s);
       build_sources(s);
@@ -170,7 +173,6 @@ void run(common::Console& console, std::istream& answers_stream) {
                       common::fmt_int(s.kstep, 4));
       flow::pcg(console, protocol, s, piv, zvec, precond);
       flow::write_hydrograph_line(hydrograph, s);
-      s.delt = s.delt * s.tmult;
     }
     flow::stores(s);
     if (s.nper == 1 && s.nstep == 1 && s.obs.obs_read_ok) {
