@@ -77,7 +77,7 @@ void initial_residual(State& s, CellVector& piv, CellVector& zvec) {
 
 }  // namespace
 
-void matrix(State& s, CellVector& piv, CellVector& zvec, int precond) {
+void matrix(State& s, CellVector& piv, CellVector& zvec, int precond, const CellTests& tests) {
   assemble(s);
   initial_residual(s, piv, zvec);
   const int nnode = s.nnode;
@@ -87,8 +87,8 @@ void matrix(State& s, CellVector& piv, CellVector& zvec, int precond) {
       if (is_active(d)) s.sdir(n) = s.resid(n) / d;
     }
   } else if (precond == 1) {
-    matwacmi(s, piv, 1);
-    matsos(s, piv, zvec);
+    matwacmi(s, piv, 1, tests);
+    matsos(s, piv, zvec, tests);
   }
   s.rz = 0;
   for (int n = 1; n <= nnode; ++n) {

@@ -13,12 +13,19 @@ namespace flow {
 
 namespace {
 
-enum class Inner { converged_at_once, converged, limit_reached, breakdown };
+// The threshold tests take a cell into the solve when 1e-16 < |d| and d < 1e10.
+bool solved_for(double diagonal, const CellTests& tests) {
+  if (!tests.thresholds) return is_active(diagonal);
+  return std::fabs(diagonal) > 1e-16 && diagonal < 1e10;
+}
 
-// Conjugate-gradient iterations on the system that matrix() set up: residual in resid,
-// search direction p in sdir, q = A p in aprod.
+}  // namespace
+
+// Residual in resid, search direction p in sdir, q = A p in aprod.
 Inner inner_iterations(common::Console& console, State& s, CellVector& piv, CellVector& zvec,
-                       int precond) {
+                       int precond, const InnerOptions& options) {
+  const CellTests& tests = options.tests;
+  auto is_active = [&](double d) { return solved_for(d, tests); };  // cells in the solve
   const int nnode = s.nnode;
   for (;;) {
     ++s.n_inner;
@@ -60,8 +67,8 @@ Inner inner_iterations(common::Console& console, State& s, CellVector& piv, Cell
         if (is_active(d)) rho = rho + s.resid(n) * s.resid(n) / d;
       }
     } else if (precond == 1) {
-      matwacmi(s, piv, 0);
-      matsos(s, piv, zvec);
+      matwacmi(s, piv, 0, tests);
+      matsos(s, piv, zvec, tests);
       for (int n = 1; n <= nnode; ++n) {
         if (is_active(s.coef(n, 0))) rho = rho + zvec(n) * s.resid(n);
       }
@@ -79,12 +86,14 @@ Inner inner_iterations(common::Console& console, State& s, CellVector& piv, Cell
     s.rz = rho;
     s.max_dh = largest;
 
-    if (s.panel_on == 1) proto(console, s);
+    if (s.panel_on == 1) options.panel(console, s);
     if (s.n_inner > s.max_inner) return Inner::limit_reached;
     if (s.max_dh > s.head_crit) continue;
     return s.n_inner == 1 ? Inner::converged_at_once : Inner::converged;
   }
 }
+
+namespace {
 
 // Largest and summed head change of the outer iteration over the wet cells; true when
 // either meets the criterion.
