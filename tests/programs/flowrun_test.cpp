@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -370,6 +372,226 @@ TEST(FlowrunSteady, ModelAtRestKeepsItsHeads) {
     EXPECT_EQ(field.head(3, 2), 10.0);
     EXPECT_EQ(run.file("proto.out"), "Period=  1 STEP=   1\nITERATION=  1\n");
   }
+}
+
+// The exact records of the result files of a steady run of one period and one step.
+TEST(FlowrunFiles, ExactRecords) {
+  Model m = linear_model();
+  m.hyd[0] = 2, m.hyd[1] = 2, m.hyd[2] = 0, m.hyd[3] = 0, m.hyd[4] = 7, m.hyd[5] = 4;
+  m.wells.push_back({3, 2, {0.0}});
+  ModelRun run;
+  // Cell (1, 1) centre, the middle of the square of (1,1)..(2,2), the last row's centre
+  // (not placed), a name cut to 10 characters, and a point left of the first centre.
+  run_model(run, m, Solver(),
+            "P1 5 25 1.0\n'P 2' 10 20 0\nlast 25 5 0\nabcdefghijkl 35 15 0\nout 4 20 0\n");
+  ASSERT_EQ(run.result.status, 0) << run.result.err;
+
+  EXPECT_EQ(run.file("model.dat.HVT"),
+            " ZEBDATA-3\n 2\n 2\n 0\n 0\n 7\n 4\n"
+            "  0.0000E+00    0.0000E+00    0.0000E+00    0.0000E+00  \n"
+            "  0.8640000000E+05    0.1800000000E+02    0.0000000000E+00    0.0000000000E+00  \n");
+  EXPECT_EQ(run.file("obs.out"),
+            "  P1        ,     5.000000,    25.000000,    20.000000\n"
+            "  P 2       ,    10.000000,    20.000000,    19.000000\n"
+            "  abcdefghij,    35.000000,    15.000000,    14.000000\n");
+
+  FlowField field(run.field());
+  const std::vector<std::string> head_records(field.rec.begin(), field.rec.begin() + 7);
+  EXPECT_EQ(head_records, (std::vector<std::string>{" ZEBDATA-2", " 0", " 86400.00000000000",
+                                                    " 6", " 3", " 20.00000000000000",
+                                                    " 10.00000000000000"}));
+  EXPECT_EQ(field.rec.at(7), " 10.00000000000000");
+  const std::string first_row = field.rec.at(field.grid_start(0));
+  EXPECT_EQ(first_row.substr(0, 19), " 20.00000000000000 ");
+  EXPECT_EQ(first_row.substr(first_row.size() - 18), " 10.00000000000000");
+  EXPECT_EQ(numbers(first_row).size(), 6u);
+  // Sections: 7 records, 6 widths, 3 heights, 4 grids, nwel and one well, 5 grids.
+  EXPECT_EQ(field.rec.size(), 7u + 6 + 3 + 4 * 3 + 1 + 3 + 5 * 3);
+  EXPECT_EQ(field.rec.at(field.nwel_record()), " 1");
+  // Thickness of a confined model as read; storage 1e30 / area at the fixed heads.
+  EXPECT_EQ(field.value(field.grid_start(3), 2, 2), 10.0);
+  EXPECT_EQ(field.rec.at(field.after_wells_grid_start(3)),
+            " 1.000000000000000E+28 0.000000000000000E+00 0.000000000000000E+00"
+            " 0.000000000000000E+00 0.000000000000000E+00 1.000000000000000E+28");
+
+  const std::vector<std::string> protocol = lines(run.file("proto.out"));
+  ASSERT_GE(protocol.size(), 5u);
+  EXPECT_EQ(protocol.at(0), "Period=  1 STEP=   1");
+  EXPECT_EQ(protocol.at(1), "ITERATION=  1");
+  EXPECT_EQ(protocol.at(2).substr(0, 13), "MAX. DELTA H=");
+  EXPECT_EQ(protocol.at(2).size(), 13u + 15 + 10 + 3 + 1 + 3 + 1);
+  EXPECT_EQ(protocol.at(3).substr(0, 15), "SUM OF DELTA H=");
+  EXPECT_EQ(protocol.back(), "ITERATION=  2");  // the second inner loop converges at once
+}
+
+// Derived names: ".HVT" over the first blank and the three characters after it; "." and
+// the period number for the flow-field files; a name without a blank is extended.
+TEST(FlowrunFiles, DerivedFileNames) {
+  struct Case {
+    std::string model_line, hvt, field1, field2;
+  };
+  const std::string long_name(80, 'm');
+  for (const Case& c : {Case{"a b", "a.HVT", "a.b1", "a.b2"},
+                        Case{"mod.dat   x", "mod.dat.HVT", "mod.dat.1 x", "mod.dat.2 x"},
+                        Case{"m.d  comment", "m.d.HVTmment", "m.d.1comment", "m.d.2comment"},
+                        Case{long_name, long_name + ".HVT", long_name + ".1", long_name + ".2"}}) {
+    SCOPED_TRACE(c.model_line);
+    ModelRun run;
+    Model m = linear_model();
+    m.nper = 2;
+    m.period_len = {1, 1};
+    const std::string model_file = c.model_line;  // opened with the whole name
+    test::write_file(run.dir / "names.dat",
+                     c.model_line + "\nsolver.dat\nobs.dat\nobs.out\nproto.out\n");
+    test::write_file(run.dir / model_file, m.text());
+    test::write_file(run.dir / "solver.dat", Solver().text());
+    run.result = test::run_program("flowrun", run.dir.path(), "names.dat\n");
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_TRUE(std::filesystem::exists(run.dir / c.hvt));
+    EXPECT_TRUE(std::filesystem::exists(run.dir / c.field1));
+    EXPECT_TRUE(std::filesystem::exists(run.dir / c.field2));
+  }
+}
+
+// The console of a run with the panel off, and of a run with the panel on.
+TEST(FlowrunConsole, DialogueAndPanel) {
+  ModelRun quiet;
+  run_model(quiet, linear_model(), Solver());
+  EXPECT_EQ(quiet.result.out,
+            "Enter the name of the name-file: "
+            "\r\x1b[2J\r\x1b[H\r\x1b[2;19H PRECONDITIONED CONJUGATE-GRADIENT METHOD"
+            "\r\x1b[23;24H  Read File: model.dat "
+            "\r\x1b[2J\r\x1b[H\r\x1b[22;29H CALCULATING! \n");
+  ModelRun panel;
+  Solver solver;
+  solver.max_inner = 0;
+  run_model(panel, linear_model(), solver);
+  EXPECT_NE(panel.result.out.find("\r\x1b[2;19H PRECONDITIONED CONJUGATE-GRADIENT METHOD"
+                                  "\r\x1b[10;17H  PERIOD .......................             1"),
+            std::string::npos);
+  EXPECT_NE(panel.result.out.find("\r\x1b[13;17H  INNER ITERATION ..............             1"),
+            std::string::npos);
+}
+
+// A name file that does not open is asked for again; the end of the answers stops the run.
+TEST(FlowrunErrors, NameFileAskedAgainUntilEndOfInput) {
+  test::TempDir dir;
+  const test::RunResult r = test::run_program("flowrun", dir.path(), "missing.dat\n\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "Enter the name of the name-file: \nEnter the name of the name-file: \n"
+                   "Enter the name of the name-file: \n");
+  EXPECT_EQ(r.err, "flowrun: console answer, line 3: unexpected end of file, expected a line"
+                   " (name of the name file)\n");
+}
+
+TEST(FlowrunErrors, MissingModelFile) {
+  test::TempDir dir;
+  test::write_file(dir / "names.dat", names_file);
+  const test::RunResult r = test::run_program("flowrun", dir.path(), "names.dat\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "Enter the name of the name-file: \nThe file model.dat" + std::string(71, ' ') +
+                       " does not exist!\n");
+  // The protocol and observation-result files are opened before the model.
+  EXPECT_EQ(test::read_file(dir / "proto.out"), "");
+}
+
+// Values beyond the capacities or the grid, and settings that cannot work, are input
+// errors naming the item, before any result file is begun.
+TEST(FlowrunErrors, InputErrorsNameTheItem) {
+  struct Case {
+    std::function<void(Model&, Solver&)> change;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {[](Model& m, Solver&) { m.nx = 152; }, "model.dat, line 9: number of columns 152 is outside 1..151"},
+      {[](Model& m, Solver&) { m.ny = 0; }, "model.dat, line 10: number of rows 0 is outside 1..151"},
+      {[](Model& m, Solver&) { m.nper = 25; }, "model.dat, line 5: number of stress periods 25 is outside 0..24"},
+      {[](Model& m, Solver&) { m.wells.resize(101, Well{1, 1, {0}}); },
+       "model.dat, line 8: number of wells 101 is outside 0..100"},
+      {[](Model& m, Solver&) { m.series.resize(46); },
+       "number of time-series points 46 is outside 0..45"},
+      {[](Model& m, Solver&) { m.wells.push_back({7, 1, {0}}); }, "well column 7 is outside 1..6"},
+      {[](Model& m, Solver&) { m.wells.push_back({1, 0, {0}}); }, "well row 0 is outside 1..3"},
+      {[](Model& m, Solver&) { m.hyd[4] = 8; }, "hydrograph column 8 is outside 0..7"},
+      {[](Model& m, Solver&) { m.hyd[1] = -1; }, "hydrograph row -1 is outside 0..4"},
+      {[](Model& m, Solver&) { m.mode = 1, m.tmult = 0; },
+       "model.dat, line 7: time-step multiplier must be above 0 in a transient model"},
+      {[](Model& m, Solver&) { m.mode = 1, m.period_len = {0}; },
+       "stress period length must be above 0 in a transient model"},
+      {[](Model&, Solver& s) { s.precond = 2; }, "solver.dat, line 4: preconditioner 2 is outside 0..1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Model m = linear_model();
+    Solver solver;
+    c.change(m, solver);
+    ModelRun run;
+    run_model(run, m, solver);
+    EXPECT_EQ(run.result.status, 2);
+    EXPECT_NE(run.result.err.find(c.message), std::string::npos) << run.result.err;
+    EXPECT_FALSE(std::filesystem::exists(run.dir / "model.dat.HVT"));
+  }
+}
+
+// A steady model may have a period of length 0: its storage terms are 0.
+TEST(FlowrunSteady, PeriodOfLengthZero) {
+  Model m = linear_model();
+  m.period_len = {0};
+  ModelRun run;
+  run_model(run, m, Solver());
+  ASSERT_EQ(run.result.status, 0) << run.result.err;
+  FlowField field(run.field());
+  EXPECT_NEAR(field.head(3, 1), 16.0, 1e-8);
+  EXPECT_EQ(field.value(field.after_wells_grid_start(4), 1, 1), 0.0);
+}
+
+// Without a solver-control file no outer iteration runs: a model of one period stops after
+// writing its flow-field file; a model of several periods goes on.
+TEST(FlowrunErrors, SolverFailure) {
+  ModelRun one;
+  Model m = linear_model();
+  test::write_file(one.dir / "names.dat", names_file);
+  test::write_file(one.dir / "model.dat", m.text());
+  one.result = test::run_program("flowrun", one.dir.path(), "names.dat\n");
+  EXPECT_EQ(one.result.status, 1);
+  EXPECT_NE(one.result.out.find("\r\x1b[18;9H FAILED TO CONVERGE! SAVE THE RESULT AND STOP"
+                                " EXECUTION\n"),
+            std::string::npos);
+  EXPECT_EQ(lines(one.file("model.dat.HVT")).size(), 8u);
+  // No conductance was ever computed, so every cell counts as conducting nothing.
+  EXPECT_EQ(FlowField(one.field()).head(2, 1), -9999.0);
+  EXPECT_EQ(one.file("proto.out"), "Period=  1 STEP=   1\n");
+
+  ModelRun two;
+  m.nper = 2;
+  m.period_len = {1, 1};
+  test::write_file(two.dir / "names.dat", names_file);
+  test::write_file(two.dir / "model.dat", m.text());
+  two.result = test::run_program("flowrun", two.dir.path(), "names.dat\n");
+  EXPECT_EQ(two.result.status, 0);
+  EXPECT_NE(two.result.out.find("FAILED TO CONVERGE! SAVE THE RESULT AND CONTINUE EXECUTION"),
+            std::string::npos);
+  EXPECT_EQ(lines(two.file("model.dat.HVT")).size(), 10u);
+  EXPECT_TRUE(std::filesystem::exists(two.dir / "model.dat.2"));
+}
+
+// A negative storage term makes a pivot change its sign: the run ends with the message.
+TEST(FlowrunErrors, CholeskyPivotOfWrongSign) {
+  Model m = linear_model();
+  m.mode = 1;
+  m.storage(3, 2) = -0.9;
+  m.period_len = {0.001};
+  Solver solver;
+  solver.precond = 1;
+  ModelRun run;
+  run_model(run, m, solver);
+  EXPECT_EQ(run.result.status, 1);
+  EXPECT_NE(run.result.out.find(
+                "\n\n\n CHOLESKY DIAGONAL LESS THAN ZERO --                 EXECUTION TERMINATED"
+                " (MATRIX NOT DIAGONALLY DOMINANT))\n"),
+            std::string::npos)
+      << run.result.out;
+  EXPECT_EQ(run.result.err, "Press Enter to Continue.\n");
 }
 
 }  // namespace
