@@ -2,23 +2,20 @@
 
 #include "common/error.h"
 #include "common/textout.h"
+#include "flow/observations.h"
 
 namespace paramfit {
 
 void read_observations(State& s) {
   auto in = common::TextInput::open_required(s.obs_file);
-  s.nobs = 0;
-  for (int k = 1; k <= max_obs; ++k) {
-    try {
-      in.read()
-          .text(s.obs_name[k], 10, "observation name")
-          .item(s.obs_x(k), "x")
-          .item(s.obs_y(k), "y")
-          .item(s.obs_head(k), "observed head");
-    } catch (const common::InputError&) {
-      break;  // the end of the file or a bad record ends the list
-    }
-    s.nobs = k;
+  const flow::ObservationTable& table = s.flow.obs;
+  flow::read_observations(&in, s.flow.obs);
+  s.nobs = table.nobs;
+  for (int k = 1; k <= s.nobs; ++k) {
+    s.obs_name[k] = table.obs_name(k);
+    s.obs_x(k) = table.obs_x(k);
+    s.obs_y(k) = table.obs_y(k);
+    s.obs_head(k) = table.obs_head(k);
   }
   s.nobs_read = s.nobs;
 }

@@ -156,6 +156,33 @@ TEST(Settings, DefaultsAndModelStem) {
   EXPECT_EQ(paramfit::model_stem_of(std::string(70, 'm')), std::string(60, 'm'));
 }
 
+TEST(NameFile, FiveNamesCutOrPaddedToTheirFields) {
+  test::TempDir dir;
+  State s;
+  s.name_file = (dir / "NAMEFILE.DAT").string();
+  const std::string long_name(70, 'x');
+  test::write_file(dir / "NAMEFILE.DAT",
+                   "valley.dat\r\nopt.ctl\n" + long_name + "\nzones.dat\nresults.out\n");
+  paramfit::read_name_file(s);
+  EXPECT_EQ(s.flow.model_name, common::fit("valley.dat", 60));
+  EXPECT_EQ(s.control_file, common::fit("opt.ctl", 80));
+  EXPECT_EQ(s.obs_file, common::fit(long_name, 80));
+  EXPECT_EQ(s.zone_file, common::fit("zones.dat", 60));
+  EXPECT_EQ(s.result_file, common::fit("results.out", 60));
+
+  test::write_file(dir / "NAMEFILE.DAT", "a\nb\nc\nd\n");
+  try {
+    paramfit::read_name_file(s);
+    ADD_FAILURE();
+  } catch (const common::InputError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              s.name_file + ", line 5: unexpected end of file, expected a line "
+                            "(observation-result file name)");
+  }
+  s.name_file = (dir / "missing").string();
+  EXPECT_THROW(paramfit::read_name_file(s), common::InputError);
+}
+
 TEST(ControlFile, ElevenSettingsOrNone) {
   test::TempDir dir;
   State s;
