@@ -1,9 +1,9 @@
 #include "paramfit/inputs.h"
 
+#include <sstream>
 #include <string>
 
 #include "common/error.h"
-#include "common/textout.h"
 
 namespace paramfit {
 
@@ -56,14 +56,14 @@ void read_control_file(State& s) {
 }
 
 void check_resid_thick(const State& s) {
-  if (s.flow.aq_type != 0 && !(s.resid_thick > 0)) {
-    const std::string source = common::trim_right(s.control_file);
-    throw InputError(InputError::Kind::invalid,
-                     common::located(source.empty() ? "optimization-control file" : source, 0,
-                                     "the residual saturated thickness (" +
-                                         common::free_real(s.resid_thick) +
-                                         ") must be above 0 for an unconfined model"));
-  }
+  if (s.flow.aq_type == 0 || s.resid_thick > 0) return;
+  std::ostringstream value;
+  value << s.resid_thick;
+  const std::string source = common::trim_right(s.control_file);
+  throw InputError(InputError::Kind::invalid,
+                   common::located(source.empty() ? "optimization-control file" : source, 0,
+                                   "the residual saturated thickness must be above 0 for an "
+                                   "unconfined model, found " + value.str()));
 }
 
 void read_zone_file(State& s, common::TextInput& in) {

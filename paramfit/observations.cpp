@@ -79,6 +79,7 @@ void ask_stop(Terminal& t, int dropped) {
                    " observation points are outside of the model area");
   common::locate(t.console, 21, 15);
   t.console.free("Stop calibration? ........... [Yes/No] <CR=No> ");
+  t.console.flush();
   std::string answer = "   ";
   try {
     answer = t.answers.read_line(3, "stop question");
