@@ -16,4 +16,9 @@ namespace paramfit {
 // control settings. On return the start vector and the neighbour table are built.
 std::unique_ptr<common::OutFile> prepare(Terminal& t, State& s);
 
+// The optimization passes until two accepted passes start below the convergence
+// criterion, five passes in a row are rejected or the pass limit is reached; then the
+// results, the optimized model file and the protocol's closing lines.
+void calibrate(Terminal& t, State& s, common::OutFile& prf);
+
 }  // namespace paramfit

@@ -20,6 +20,6 @@ int main() {
     paramfit::Terminal terminal{console, answers, std::cerr, std::cin,
                                 common::pause_is_interactive()};
     auto protocol = paramfit::prepare(terminal, *state);
-    protocol->close();
+    paramfit::calibrate(terminal, *state, *protocol);
   });
 }

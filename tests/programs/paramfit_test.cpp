@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,6 +54,54 @@ struct Problem {
     test::write_file(dir / "wells.obs", observations);
   }
 };
+
+// Heads of flowrun's flow-field file for a model, solved to a tight criterion.
+std::vector<std::vector<double>> flowrun_heads(const test::ModelFile& m) {
+  test::TempDir dir;
+  test::write_file(dir / "model.dat", m.text());
+  test::write_file(dir / "flow.nam", "model.dat\nsolver.ctl\nnone.obs\nresults.txt\nprotocol.txt\n");
+  test::write_file(dir / "solver.ctl", "100\n0\n1e-12\n1\n0.01\n");
+  const auto run = test::run_program("flowrun", dir.path(), "flow.nam\n");
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::istringstream field(test::read_file(dir / "model.dat.1"));
+  std::string line;
+  for (int k = 0; k < 7 + m.nx + m.ny; ++k) std::getline(field, line);
+  std::vector<std::vector<double>> heads(m.ny + 2, std::vector<double>(m.nx + 2));
+  for (int j = 1; j <= m.ny; ++j) {
+    for (int i = 1; i <= m.nx; ++i) field >> heads[j][i];
+  }
+  return heads;
+}
+
+// Observation points between the centres of the 100 m cells, with the heads of the true
+// model interpolated bilinearly.
+std::string observations_of(const Problem& p, const std::vector<std::pair<double, double>>& xy) {
+  const auto h = flowrun_heads(p.model);
+  const double height = 100.0 * p.model.ny;
+  std::string text;
+  int k = 0;
+  for (const auto& [x, y] : xy) {
+    const double u = x / 100 - 0.5, v = (height - y) / 100 - 0.5;
+    const int i = static_cast<int>(u) + 1, j = static_cast<int>(v) + 1;
+    const double fx = u - (i - 1), fy = v - (j - 1);
+    const double head = (1 - fx) * (1 - fy) * h[j][i] + fx * (1 - fy) * h[j][i + 1] +
+                        (1 - fx) * fy * h[j + 1][i] + fx * fy * h[j + 1][i + 1];
+    text += "OBS" + std::to_string(++k) + " " + test::ModelFile::real(x) + " " +
+            test::ModelFile::real(y) + " " + test::ModelFile::real(head) + "\n";
+  }
+  return text;
+}
+
+const std::vector<std::pair<double, double>> eight_points = {
+    {180, 520}, {330, 270}, {420, 140}, {260, 390}, {560, 480}, {640, 230}, {720, 330},
+    {870, 170}};
+
+std::vector<double> parameters(const test::TempDir& dir) {
+  std::istringstream in(test::read_file(dir / "valley.dat.PAR"));
+  std::vector<double> values;
+  for (double v; in >> v;) values.push_back(v);
+  return values;
+}
 
 bool exists(const test::TempDir& dir, const std::string& name) {
   return std::filesystem::exists(dir / name);
@@ -146,6 +195,180 @@ TEST(ParamfitInputs, StopQuestionAfterDroppedPoints) {
     } else {
       EXPECT_NE(protocol.find("The following parameters"), std::string::npos) << c.answer;
     }
+  }
+}
+
+TEST(ParamfitCalibration, FindsTheTrueZoneValuesFromAStartTwiceOff) {
+  test::TempDir dir;
+  Problem p;
+  p.zones = "2\n1 4e-3 1e-5 1e-1\n2 1e-3 1e-5 1e-1\n" +
+            test::zone_grid(10, 6, [](int i, int) { return i <= 5 ? 1 : 2; }) +
+            "1\n3 2e-8 0 1e-7\n" + test::zone_grid(10, 6, [](int, int) { return 1; }) +
+            "0\n" + test::zone_grid(10, 6, [](int, int) { return 0; }) +
+            "0\n" + test::zone_grid(10, 6, [](int, int) { return 0; });
+  p.observations = observations_of(p, eight_points);
+  p.write(dir);
+  const auto run = test::run_program("paramfit", dir.path(), "");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto par = parameters(dir);
+  ASSERT_EQ(par.size(), 3u);
+  EXPECT_NEAR(par[0], p.true_t1, 1e-4 * p.true_t1);
+  EXPECT_NEAR(par[1], p.true_t2, 1e-4 * p.true_t2);
+  EXPECT_NEAR(par[2], p.true_recharge, 1e-4 * p.true_recharge);
+  const std::string protocol = test::read_file(dir / "valley.dat.PRF");
+  EXPECT_NE(protocol.find("               OPTIMIZATION RESULTS"), std::string::npos);
+  EXPECT_NE(run.out.find("The optimization run is complete."), std::string::npos);
+  // Every output file is there; the observation results hold the calibrated heads.
+  for (const char* name : {"valley.dat.1", "valley.dat.NEW", "results.out"}) {
+    EXPECT_TRUE(exists(dir, name)) << name;
+  }
+  std::istringstream results(test::read_file(dir / "results.out"));
+  std::istringstream observed(p.observations);
+  std::string line, obs_line;
+  int lines = 0;
+  while (std::getline(results, line) && std::getline(observed, obs_line)) {
+    ++lines;
+    const double calculated = std::stod(line.substr(line.rfind(',') + 1));
+    const double head = std::stod(obs_line.substr(obs_line.rfind(' ') + 1));
+    EXPECT_NEAR(calculated, head, 1e-4) << line;
+  }
+  EXPECT_EQ(lines, 8);
+
+  // flowrun on the optimized model reproduces the observed heads.
+  test::write_file(dir / "check.nam", "valley.dat.NEW\nsolver.ctl\nwells.obs\ncheck.out\nproto.out\n");
+  test::write_file(dir / "solver.ctl", "100\n0\n1e-12\n1\n0.01\n");
+  const auto check = test::run_program("flowrun", dir.path(), "check.nam\n");
+  ASSERT_EQ(check.status, 0) << check.err;
+  std::istringstream flowrun_results(test::read_file(dir / "check.out"));
+  std::istringstream observed_again(p.observations);
+  lines = 0;
+  while (std::getline(flowrun_results, line) && std::getline(observed_again, obs_line)) {
+    ++lines;
+    const double calculated = std::stod(line.substr(line.rfind(',') + 1));
+    const double head = std::stod(obs_line.substr(obs_line.rfind(' ') + 1));
+    EXPECT_NEAR(calculated, head, 1e-4) << line;
+  }
+  EXPECT_EQ(lines, 8);
+}
+
+TEST(ParamfitCalibration, BoundsThatExcludeTheTrueValueHoldTheResultAtTheBound) {
+  test::TempDir dir;
+  Problem p;
+  // The left zone may not exceed 1.5e-3 (true 2e-3); bounds switched on.
+  p.zones = "2\n1 1e-3 1e-5 1.5e-3\n2 1e-3 1e-5 1e-1\n" +
+            test::zone_grid(10, 6, [](int i, int) { return i <= 5 ? 1 : 2; }) +
+            "0\n" + test::zone_grid(10, 6, [](int, int) { return 0; }) +
+            "0\n" + test::zone_grid(10, 6, [](int, int) { return 0; }) +
+            "0\n" + test::zone_grid(10, 6, [](int, int) { return 0; });
+  p.control = "50\n0\n1e-9\n1\n1.0\n10\n0.01\n1e-6\n15\ns\n1\n";
+  p.observations = observations_of(p, eight_points);
+  p.write(dir);
+  const auto run = test::run_program("paramfit", dir.path(), "");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto par = parameters(dir);
+  ASSERT_EQ(par.size(), 2u);
+  EXPECT_EQ(par[0], 1.5e-3);
+  const std::string protocol = test::read_file(dir / "valley.dat.PRF");
+  EXPECT_NE(protocol.find("Zone   1  Parameter No.=   1  Value= 1.00000E-03\n"
+                          "     Lower bound = 1.00000E-05\n"
+                          "     Upper bound = 1.50000E-03\n"),
+            std::string::npos);
+}
+
+// Positions of texts that must follow one another in a file; npos for a missing one.
+std::vector<std::size_t> positions(const std::string& text, const std::vector<std::string>& parts) {
+  std::vector<std::size_t> at;
+  std::size_t from = 0;
+  for (const auto& part : parts) {
+    from = text.find(part, from);
+    at.push_back(from);
+    if (from == std::string::npos) break;
+    from += part.size();
+  }
+  return at;
+}
+
+int count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(ParamfitProtocol, OnePassEndsAtThePassLimitWithoutResults) {
+  test::TempDir dir;
+  Problem p;
+  p.control = "50\n0\n1e-9\n1\n1.0\n10\n0.01\n1e-6\n1\nday\n0\n";
+  p.observations = observations_of(p, eight_points);
+  p.write(dir);
+  const auto run = test::run_program("paramfit", dir.path(), "");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string prf = test::read_file(dir / "valley.dat.PRF");
+  const std::regex stamp(
+      "\n Starting time:    Date: [01]\\d/[0-3]\\d/\\d\\d       Time: [0-2]\\d:[0-5]\\d:[0-6]\\d\\."
+      "\\d\\d\\n");
+  EXPECT_TRUE(std::regex_search(prf, stamp)) << prf.substr(0, 400);
+  const auto at = positions(
+      prf, {" No. of observation points         : 8\n", " The following parameters will be optimized:",
+            "Transmissivity [L^2/day ]:  2 Zone(s)\n", " Optimization control parameters:",
+            "Max. no. of optimization iterations:                1\n",
+            "Max. no. of inner iterations:                      60\n",
+            " Use Cholesky preconditioning method\n",
+            "Iteration:                1\n", " Comparison:\n", " Statistics:\n",
+            "Mean deviation:                   ",
+            "\n Max. number of optimization iterations reached!\n\n A model file with the optimized "
+            "data is saved in \n valley.dat.NEW\n",
+            " 4. Select the optimized file from the new directory.\n"});
+  EXPECT_EQ(std::count(at.begin(), at.end(), std::string::npos), 0) << prf;
+  EXPECT_EQ(prf.find("OPTIMIZATION RESULTS"), std::string::npos);
+  EXPECT_TRUE(prf.ends_with(" 4. Select the optimized file from the new directory.\n"));
+  EXPECT_NE(run.out.find("\x1b[16;18H Max. number of optimization iterations reached!"
+                         "\r\x1b[17;18H See the following file for full details"
+                         "\r\x1b[18;18H valley.dat.PRF"),
+            std::string::npos);
+  EXPECT_TRUE(exists(dir, "valley.dat.NEW"));
+}
+
+TEST(ParamfitProtocol, FiveRejectedPassesEndTheRunWithoutTheFifthPassBlock) {
+  // Every observation lies between the centres of fixed-head cells, so no parameter changes
+  // a calculated head: every damped system is singular and no trial vector can be formed.
+  test::TempDir dir;
+  Problem p;
+  p.model.storage = [](int i, int) { return i <= 2 || i == 10 ? 2.0 : 0.0; };
+  p.model.head = [](int i, int) { return i <= 2 ? 50.0 : i == 10 ? 40.0 : 45.0; };
+  p.observations = "A 100 300 49\nB 120 450 49.5\n";
+  p.write(dir);
+  const auto run = test::run_program("paramfit", dir.path(), "");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(count(run.err, "Singular Matrix\nPress Enter to Continue.\n"), 6);
+  const std::string prf = test::read_file(dir / "valley.dat.PRF");
+  EXPECT_EQ(count(prf, "\nIteration:  "), 4);
+  EXPECT_NE(prf.find("Iteration:                4\n"), std::string::npos);
+  EXPECT_NE(prf.find(" Could not lower the objective function over 5 successive iterations. \n"),
+            std::string::npos);
+  EXPECT_NE(prf.find("No. of optimization iterations:              5\n"), std::string::npos);
+  // The rejected trials are shown, but never reached the flow model: its heads stay finite.
+  EXPECT_NE(prf.find("Zone   1  Parameter No.=   1  Value=         NaN\n"), std::string::npos);
+  EXPECT_NE(prf.find("A                49.000000   50.000000   -1.000000\n"), std::string::npos);
+  EXPECT_EQ(count(prf, "NaN"), 8);  // two zones in each of the four pass blocks
+  EXPECT_EQ(parameters(dir), (std::vector<double>{4e-3, 1e-3}));
+  EXPECT_NE(run.out.find("The optimization run is complete."), std::string::npos);
+}
+
+TEST(ParamfitProtocol, WithoutAControlFileTheFirstModelRunStops) {
+  test::TempDir dir;
+  Problem p;
+  p.write(dir);
+  std::filesystem::remove(dir / "opt.ctl");
+  const auto run = test::run_program("paramfit", dir.path(), "");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_TRUE(run.out.ends_with("\x1b[21;24H  NO CONVERGE REACHED! PROGRAM STOPS.\n")) << run.out;
+  const std::string prf = test::read_file(dir / "valley.dat.PRF");
+  // The time-unit label holds blanks, and the protocol ends with the control block.
+  EXPECT_NE(prf.find("Transmissivity [L^2/    ]:  2 Zone(s)\n"), std::string::npos);
+  EXPECT_EQ(prf.find('\0'), std::string::npos);
+  EXPECT_TRUE(prf.ends_with(" Use diagonal preconditioning method\n\n"));
+  for (const char* name : {"valley.dat.NEW", "valley.dat.PAR", "valley.dat.1", "results.out"}) {
+    EXPECT_FALSE(exists(dir, name)) << name;
   }
 }
 
