@@ -4,8 +4,6 @@
 
 namespace flow {
 
-bool is_active(double diagonal) { return diagonal != 0 && diagonal != fixed_head_diagonal; }
-
 double per_step(double value, double delt) {
   return value == 0 && delt == 0 ? 0.0 : value / delt;
 }

@@ -10,7 +10,9 @@ namespace flow {
 
 // Diagonal codes the solver relies on: fixed_head_diagonal (1e11) fixed head, 0 inactive
 // or dry, anything else solved for.
-bool is_active(double diagonal);
+inline bool is_active(double diagonal) {
+  return diagonal != 0 && diagonal != fixed_head_diagonal;
+}
 
 // A storage amount per second over a step: value / delt, where a step of no length
 // stores nothing (0/0 is taken as 0, as in a steady model whose period has length 0).

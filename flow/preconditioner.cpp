@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/topology.h"
+#include "flow/cell_sweep.h"
 
 namespace flow {
 
@@ -10,75 +11,175 @@ namespace {
 
 bool skipped(double diagonal) { return diagonal == 0 || diagonal == fixed_head_diagonal; }
 
-// The forward sweep of the threshold tests leaves out large diagonals of either sign.
-bool skipped(double diagonal, const CellTests& tests, bool forward) {
-  if (!tests.thresholds) return skipped(diagonal);
-  const double large = forward ? std::fabs(diagonal) : diagonal;
+// With the threshold tests (Thresholds) a cell is left out when |d| < 1e-16 or its
+// diagonal exceeds 1e10, in magnitude in the forward sweep; a pivot counts when |piv| > 1e-16.
+template <bool Thresholds, bool Forward>
+bool skipped(double diagonal) {
+  if constexpr (!Thresholds) return skipped(diagonal);
+  const double large = Forward ? std::fabs(diagonal) : diagonal;
   return std::fabs(diagonal) < 1e-16 || large > 1e10;
 }
 
-bool usable_pivot(double pivot, const CellTests& tests) {
-  return tests.thresholds ? std::fabs(pivot) > 1e-16 : pivot != 0;
+template <bool Thresholds>
+bool usable_pivot(double pivot) {
+  if constexpr (Thresholds) return std::fabs(pivot) > 1e-16;
+  return pivot != 0;
 }
 
-// Coupling of cell n to its neighbour in `direction`; 0 when there is none.
-double coupling(const State& s, int n, int direction, int i, int j) {
-  int slot = 0;
-  common::suchpos(direction, i, j, s.nx, s.ny, slot);
-  return slot == 0 ? 0.0 : s.coef(n, slot);
+// Forward substitution, and with Factorise the pivots in the same sweep. Terms that would
+// divide by a skipped neighbour's pivot (0) drop out.
+template <bool Factorise, bool Thresholds>
+struct ForwardSweep {
+  State& s;
+  MatrixRows a;
+  double* aprod;
+  const double* resid;
+  double* piv;
+  int nx, ny;
+
+  template <bool W, bool E, bool N, bool S>
+  void cell(int n, int i, int j) {
+    const double d = a.row[0][n];
+    if (skipped<Thresholds, true>(d)) return;
+    using Slot = Slots<W, E, N, S>;
+    const double c_w = W ? a.row[Slot::west][n] : 0.0;
+    const double c_n = N ? a.row[Slot::north][n] : 0.0;
+    const double west =
+        W && usable_pivot<Thresholds>(piv[n - 1]) ? c_w * aprod[n - 1] / piv[n - 1] : 0.0;
+    const double north =
+        N && usable_pivot<Thresholds>(piv[n - nx]) ? c_n * aprod[n - nx] / piv[n - nx] : 0.0;
+    aprod[n] = resid[n] - west - north;
+    if constexpr (Factorise) {
+      const double c_e = E ? a.row[Slot::east][n] : 0.0;
+      const double c_s = S ? a.row[Slot::south][n] : 0.0;
+      const bool west_pivot = n > 1 && usable_pivot<Thresholds>(piv[n - 1]);
+      const bool north_pivot = n > nx && usable_pivot<Thresholds>(piv[n - nx]);
+      // Cross terms: the slot that the west cell's south neighbour and the north cell's
+      // east neighbour have in their own rows, applied to this row.
+      int s3 = 0, s4 = 0;
+      common::suchpos(common::south, i - 1, j, nx, ny, s3);
+      common::suchpos(common::east, i, j - 1, nx, ny, s4);
+      const double t1 = west_pivot ? c_w * c_w / piv[n - 1] : 0.0;
+      const double t2 = north_pivot ? c_n * c_n / piv[n - nx] : 0.0;
+      const double t3 = west_pivot && s3 != 0 ? c_w * a.row[s3][n] / piv[n - 1] : 0.0;
+      const double t4 = north_pivot && s4 != 0 ? c_n * a.row[s4][n] / piv[n - nx] : 0.0;
+      piv[n] = d - (c_w + c_e + c_n + c_s) - (t1 + t2 + t3 + t4);
+      if constexpr (Thresholds) return;  // pivots of either sign are used
+      if (s.piv_ref == 0 && piv[n] != 0) s.piv_ref = piv[n];
+      if (piv[n] * s.piv_ref < 0 || piv[n] == 0) throw CholeskyFailure();
+    }
+  }
+};
+
+// The substitutions run in bands of rows, each row of a band one column behind the row
+// before it (towards the sweep's start). Every cell still sees its west and north (forward)
+// or east and south (backward) neighbours done before it, so the results are those of the
+// plain cell order, but the cells of one step of the band do not depend on one another and
+// their divisions overlap instead of waiting for each other.
+constexpr int band_rows = 4;
+
+template <bool Thresholds>
+struct Substitution {
+  MatrixRows a;
+  double* aprod;
+  const double* resid;
+  const double* piv;
+  double* z;
+  int nx, ny;
+
+  void forward_cell(int i, int j) {
+    const int n = i + (j - 1) * nx;
+    if (skipped<Thresholds, true>(a.row[0][n])) return;
+    double west = 0, north = 0;
+    if (i != 1 && usable_pivot<Thresholds>(piv[n - 1])) {
+      west = a.row[1][n] * aprod[n - 1] / piv[n - 1];
+    }
+    if (j != 1 && usable_pivot<Thresholds>(piv[n - nx])) {
+      const int slot = 1 + (i != 1) + (i != nx);
+      north = a.row[slot][n] * aprod[n - nx] / piv[n - nx];
+    }
+    aprod[n] = resid[n] - west - north;
+  }
+
+  void backward_cell(int i, int j) {
+    const int n = i + (j - 1) * nx;
+    if (skipped<Thresholds, false>(a.row[0][n])) return;
+    double value = aprod[n] / piv[n];
+    const int east_slot = 1 + (i != 1);
+    if (i != nx) value = value - a.row[east_slot][n] * z[n + 1] / piv[n];
+    if (j != ny) {
+      const int south_slot = east_slot + (i != nx) + (j != 1);
+      value = value - a.row[south_slot][n] * z[n + nx] / piv[n];
+    }
+    z[n] = value;
+  }
+
+  void forward() {
+    for (int top = 1; top <= ny; top += band_rows) {
+      const int rows = ny - top + 1 < band_rows ? ny - top + 1 : band_rows;
+      for (int step = 1; step <= nx + rows - 1; ++step) {
+#pragma GCC unroll 4
+        for (int k = 0; k < band_rows; ++k) {
+          const int i = step - k;
+          if (k < rows && i >= 1 && i <= nx) forward_cell(i, top + k);
+        }
+      }
+    }
+  }
+
+  void backward() {
+    for (int bottom = ny; bottom >= 1; bottom -= band_rows) {
+      const int rows = bottom < band_rows ? bottom : band_rows;
+      for (int step = 1; step <= nx + rows - 1; ++step) {
+#pragma GCC unroll 4
+        for (int k = 0; k < band_rows; ++k) {
+          const int i = nx + 1 - step + k;
+          if (k < rows && i >= 1 && i <= nx) backward_cell(i, bottom - k);
+        }
+      }
+    }
+  }
+};
+
+}  // namespace
+
+namespace {
+
+template <bool Thresholds>
+void forward(State& s, CellVector& piv, int factorise) {
+  if (factorise != 0) {
+    ForwardSweep<true, Thresholds> sweep{s,        MatrixRows(s), &s.aprod(0), &s.resid(0),
+                                         &piv(0), s.nx,          s.ny};
+    sweep_forward(s.nx, s.ny, sweep);
+  } else {
+    Substitution<Thresholds>{MatrixRows(s), &s.aprod(0), &s.resid(0), &piv(0), nullptr, s.nx,
+                             s.ny}
+        .forward();
+  }
+}
+
+template <bool Thresholds>
+void backward(State& s, const CellVector& piv, CellVector& zvec) {
+  Substitution<Thresholds>{MatrixRows(s), &s.aprod(0), &s.resid(0), &piv(0), &zvec(0), s.nx,
+                           s.ny}
+      .backward();
 }
 
 }  // namespace
 
 void matwacmi(State& s, CellVector& piv, int factorise, const CellTests& tests) {
-  const int nx = s.nx;
-  for (int j = 1; j <= s.ny; ++j) {
-    for (int i = 1; i <= nx; ++i) {
-      const int n = i + (j - 1) * nx;
-      const double d = s.coef(n, 0);
-      if (skipped(d, tests, true)) continue;
-      const double c_w = coupling(s, n, common::west, i, j);
-      const double c_n = coupling(s, n, common::north, i, j);
-      const double west =
-          i != 1 && usable_pivot(piv(n - 1), tests) ? c_w * s.aprod(n - 1) / piv(n - 1) : 0.0;
-      const double north = j != 1 && usable_pivot(piv(n - nx), tests)
-                               ? c_n * s.aprod(n - nx) / piv(n - nx)
-                               : 0.0;
-      s.aprod(n) = s.resid(n) - west - north;
-      if (factorise == 0) continue;
-
-      const double c_e = coupling(s, n, common::east, i, j);
-      const double c_s = coupling(s, n, common::south, i, j);
-      const bool west_pivot = n > 1 && usable_pivot(piv(n - 1), tests);
-      const bool north_pivot = n > nx && usable_pivot(piv(n - nx), tests);
-      // Cross terms: the slot that the west cell's south neighbour and the north cell's
-      // east neighbour have in their own rows, applied to this row.
-      int s3 = 0, s4 = 0;
-      common::suchpos(common::south, i - 1, j, nx, s.ny, s3);
-      common::suchpos(common::east, i, j - 1, nx, s.ny, s4);
-      const double t1 = west_pivot ? c_w * c_w / piv(n - 1) : 0.0;
-      const double t2 = north_pivot ? c_n * c_n / piv(n - nx) : 0.0;
-      const double t3 = west_pivot && s3 != 0 ? c_w * s.coef(n, s3) / piv(n - 1) : 0.0;
-      const double t4 = north_pivot && s4 != 0 ? c_n * s.coef(n, s4) / piv(n - nx) : 0.0;
-      piv(n) = d - (c_w + c_e + c_n + c_s) - (t1 + t2 + t3 + t4);
-      if (tests.thresholds) continue;
-      if (s.piv_ref == 0 && piv(n) != 0) s.piv_ref = piv(n);
-      if (piv(n) * s.piv_ref < 0 || piv(n) == 0) throw CholeskyFailure();
-    }
+  if (tests.thresholds) {
+    forward<true>(s, piv, factorise);
+  } else {
+    forward<false>(s, piv, factorise);
   }
 }
 
 void matsos(State& s, const CellVector& piv, CellVector& zvec, const CellTests& tests) {
-  const int nx = s.nx, ny = s.ny;
-  for (int j = ny; j >= 1; --j) {
-    for (int i = nx; i >= 1; --i) {
-      const int n = i + (j - 1) * nx;
-      if (skipped(s.coef(n, 0), tests, false)) continue;
-      double z = s.aprod(n) / piv(n);
-      if (i != nx) z = z - coupling(s, n, common::east, i, j) * zvec(n + 1) / piv(n);
-      if (j != ny) z = z - coupling(s, n, common::south, i, j) * zvec(n + nx) / piv(n);
-      zvec(n) = z;
-    }
+  if (tests.thresholds) {
+    backward<true>(s, piv, zvec);
+  } else {
+    backward<false>(s, piv, zvec);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/error.h"
+#include "flow/cell_sweep.h"
 #include "flow/conductance.h"
 #include "flow/flow_field.h"
 #include "flow/matrix.h"
@@ -13,76 +14,117 @@ namespace flow {
 
 namespace {
 
-// The threshold tests take a cell into the solve when 1e-16 < |d| and d < 1e10.
-bool solved_for(double diagonal, const CellTests& tests) {
-  if (!tests.thresholds) return is_active(diagonal);
-  return std::fabs(diagonal) > 1e-16 && diagonal < 1e10;
+// The cells taking part in the solve: flowrun's exact codes, or with the threshold tests
+// those with 1e-16 < |d| and d < 1e10.
+template <bool Thresholds>
+bool solved_for(double diagonal) {
+  if constexpr (Thresholds) return std::fabs(diagonal) > 1e-16 && diagonal < 1e10;
+  return is_active(diagonal);
 }
 
-}  // namespace
+// One pass in cell order: first the new search direction p = z + beta p of the row below
+// (z the preconditioned residual), which the product of this row needs, then
+// q = A p for the active cells of this row and the running sum of q p. Doing the update
+// of p here, one row ahead, saves a pass over the grid per iteration.
+template <bool Thresholds>
+struct ProductSweep {
+  MatrixRows a;
+  double* p;
+  double* q;
+  const double* resid;
+  const double* zvec;
+  int nx, ny, precond;
+  bool update_p = false;
+  double beta = 0;
+  double qp = 0;
 
-// Residual in resid, search direction p in sdir, q = A p in aprod.
-Inner inner_iterations(common::Console& console, State& s, CellVector& piv, CellVector& zvec,
-                       int precond, const InnerOptions& options) {
-  const CellTests& tests = options.tests;
-  auto is_active = [&](double d) { return solved_for(d, tests); };  // cells in the solve
-  const int nnode = s.nnode;
+  void update_row(int j) {
+    const int first = 1 + (j - 1) * nx;
+    for (int n = first; n < first + nx; ++n) {
+      const double d = a.row[0][n];
+      if (!solved_for<Thresholds>(d)) continue;
+      if (precond == 0) {
+        p[n] = resid[n] / d + beta * p[n];
+      } else if (precond == 1) {
+        p[n] = zvec[n] + beta * p[n];
+      }
+    }
+  }
+
+  template <bool W, bool E, bool N, bool S>
+  void cell(int n, int, int) {
+    const double d = a.row[0][n];
+    if (!solved_for<Thresholds>(d)) return;
+    using Slot = Slots<W, E, N, S>;
+    double product = d * p[n];
+    if constexpr (W) product = product + a.row[Slot::west][n] * p[n - 1];
+    if constexpr (E) product = product + a.row[Slot::east][n] * p[n + 1];
+    if constexpr (N) product = product + a.row[Slot::north][n] * p[n - nx];
+    if constexpr (S) product = product + a.row[Slot::south][n] * p[n + nx];
+    q[n] = product;
+    qp = qp + product * p[n];
+  }
+
+  void run() {
+    qp = 0;
+    for (int j = 1; j <= ny; ++j) {
+      if (update_p) {
+        if (j == 1) update_row(1);
+        if (j < ny) update_row(j + 1);
+      }
+      sweep_row_of<true>(nx, ny, j, *this);
+    }
+  }
+};
+
+// Residual in resid, search direction p in sdir, q = A p in aprod. Cells that are not
+// active keep p = q = 0.
+template <bool Thresholds>
+Inner iterate(common::Console& console, State& s, CellVector& piv, CellVector& zvec,
+              int precond, const InnerOptions& options) {
+  auto is_active = solved_for<Thresholds>;  // the cells in the solve
+  const int nx = s.nx, ny = s.ny;
+  double* const p = &s.sdir(0);
+  double* const q = &s.aprod(0);
+  double* const resid = &s.resid(0);
+  const MatrixRows a(s);
+  ProductSweep<Thresholds> product{a, p, q, resid, &zvec(0), nx, ny, precond};
   for (;;) {
     ++s.n_inner;
-    double qp = 0;
-    for (int n = 1; n <= nnode; ++n) {
-      const double d = s.coef(n, 0);
-      double q = 0;
-      if (is_active(d)) {
-        q = d * s.sdir(n);
-        for (int m = 1; m <= s.nbr(n, 4) - 1; ++m) q = q + s.coef(n, m) * s.sdir(s.nbr(n, m - 1));
-      }
-      s.aprod(n) = q;
-      qp = qp + q * s.sdir(n);
-    }
+    product.run();
     // A residual of 0 needs no step; a vanishing curvature with a residual left means the
     // system cannot be solved.
     double alpha = 0;
-    if (qp != 0) {
-      alpha = s.rz / qp;
+    if (product.qp != 0) {
+      alpha = s.rz / product.qp;
     } else if (s.rz != 0) {
       return Inner::breakdown;
     }
 
-    double largest = no_change;
-    const int nx = s.nx;
-    for (int n = 1; n <= nnode; ++n) {
-      const double d = s.coef(n, 0);
-      if (!is_active(d)) continue;
-      const double step = alpha * s.sdir(n);
-      s.head((n - 1) % nx + 1, (n - 1) / nx + 1) += step;
-      s.resid(n) = s.resid(n) - alpha * s.aprod(n);
-      if (std::fabs(step) > largest) largest = std::fabs(step);
-    }
-
-    double rho = 0;
-    if (precond == 0) {
-      for (int n = 1; n <= nnode; ++n) {
-        const double d = s.coef(n, 0);
-        if (is_active(d)) rho = rho + s.resid(n) * s.resid(n) / d;
-      }
-    } else if (precond == 1) {
-      matwacmi(s, piv, 0, tests);
-      matsos(s, piv, zvec, tests);
-      for (int n = 1; n <= nnode; ++n) {
-        if (is_active(s.coef(n, 0))) rho = rho + zvec(n) * s.resid(n);
+    double largest = no_change, rho = 0;
+    for (int j = 1; j <= ny; ++j) {
+      double* const head = &s.head(0, j);
+      const int before = (j - 1) * nx;
+      for (int i = 1; i <= nx; ++i) {
+        const int n = before + i;
+        const double d = a.row[0][n];
+        if (!is_active(d)) continue;
+        const double step = alpha * p[n];
+        head[i] += step;
+        resid[n] = resid[n] - alpha * q[n];
+        if (std::fabs(step) > largest) largest = std::fabs(step);
+        if (precond == 0) rho = rho + resid[n] * resid[n] / d;
       }
     }
-    const double beta = rho == 0 && s.rz == 0 ? 0.0 : rho / s.rz;
-    for (int n = 1; n <= nnode; ++n) {
-      const double d = s.coef(n, 0);
-      if (!is_active(d)) continue;
-      if (precond == 0) {
-        s.sdir(n) = s.resid(n) / d + beta * s.sdir(n);
-      } else if (precond == 1) {
-        s.sdir(n) = zvec(n) + beta * s.sdir(n);
+    if (precond == 1) {
+      matwacmi(s, piv, 0, options.tests);
+      matsos(s, piv, zvec, options.tests);
+      for (int n = 1; n <= s.nnode; ++n) {
+        if (is_active(a.row[0][n])) rho = rho + zvec(n) * resid[n];
       }
     }
+    product.beta = rho == 0 && s.rz == 0 ? 0.0 : rho / s.rz;
+    product.update_p = true;  // done row by row in the next product
     s.rz = rho;
     s.max_dh = largest;
 
@@ -91,6 +133,14 @@ Inner inner_iterations(common::Console& console, State& s, CellVector& piv, Cell
     if (s.max_dh > s.head_crit) continue;
     return s.n_inner == 1 ? Inner::converged_at_once : Inner::converged;
   }
+}
+
+}  // namespace
+
+Inner inner_iterations(common::Console& console, State& s, CellVector& piv, CellVector& zvec,
+                       int precond, const InnerOptions& options) {
+  if (options.tests.thresholds) return iterate<true>(console, s, piv, zvec, precond, options);
+  return iterate<false>(console, s, piv, zvec, precond, options);
 }
 
 namespace {
