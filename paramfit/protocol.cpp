@@ -117,6 +117,26 @@ std::string deviation_line(const char* label, double value, const std::string& n
   return stat_line(label, value) + "     " + common::fit(name, 10);
 }
 
+// The statistics of a pass, or of the results block, which adds the number of passes and
+// shows the mean squared deviation before the sum of squared deviations.
+void statistics_lines(OutFile& prf, const State& s, bool results) {
+  empty(prf);
+  prf.free("Statistics:");
+  prf.free(dash_line);
+  if (results) prf.record("No. of optimization iterations:   " + fmt_int(s.iter, 12));
+  prf.record(stat_line("Criterion for convergence:        ", s.settings.conv_crit));
+  const std::string sum = stat_line("Sum of squared deviations:        ", s.ssd);
+  const std::string mean = stat_line("Mean squared deviations:          ", s.msd);
+  prf.record(results ? mean : sum);
+  prf.record(results ? sum : mean);
+  prf.record(stat_line("Lambda:                           ", s.lambda));
+  prf.record(deviation_line("Max. deviation:                   ", s.dev_max,
+                            s.obs_name[s.dev_max_at]));
+  prf.record(deviation_line("Min. deviation:                   ", s.dev_min,
+                            s.obs_name[s.dev_min_at]));
+  prf.record(stat_line("Mean deviation:                   ", s.dev_mean));
+}
+
 // The five control values in fixed 15/5 carry single precision.
 std::string control_value(double value) {
   return fmt_fixed(static_cast<double>(static_cast<float>(value)), 15, 5);
@@ -206,18 +226,7 @@ void protocol_pass(OutFile& prf, const State& s) {
 }
 
 void protocol_statistics(OutFile& prf, const State& s) {
-  empty(prf);
-  prf.free("Statistics:");
-  prf.free(dash_line);
-  prf.record(stat_line("Criterion for convergence:        ", s.settings.conv_crit));
-  prf.record(stat_line("Sum of squared deviations:        ", s.ssd));
-  prf.record(stat_line("Mean squared deviations:          ", s.msd));
-  prf.record(stat_line("Lambda:                           ", s.lambda));
-  prf.record(deviation_line("Max. deviation:                   ", s.dev_max,
-                            s.obs_name[s.dev_max_at]));
-  prf.record(deviation_line("Min. deviation:                   ", s.dev_min,
-                            s.obs_name[s.dev_min_at]));
-  prf.record(stat_line("Mean deviation:                   ", s.dev_mean));
+  statistics_lines(prf, s, false);
 }
 
 void protocol_results(OutFile& prf, const State& s, bool failed) {
@@ -238,20 +247,7 @@ void protocol_results(OutFile& prf, const State& s, bool failed) {
   prf.free(dash_line);
   group_lines(prf, s, GroupLines::results, s.par);
   comparison_table(prf, s);
-  empty(prf);
-  prf.free("Statistics:");
-  prf.free(dash_line);
-  prf.record("No. of optimization iterations:   " + fmt_int(s.iter, 12));
-  // The mean squared deviation comes before the sum here, unlike the pass statistics.
-  prf.record(stat_line("Criterion for convergence:        ", s.settings.conv_crit));
-  prf.record(stat_line("Mean squared deviations:          ", s.msd));
-  prf.record(stat_line("Sum of squared deviations:        ", s.ssd));
-  prf.record(stat_line("Lambda:                           ", s.lambda));
-  prf.record(deviation_line("Max. deviation:                   ", s.dev_max,
-                            s.obs_name[s.dev_max_at]));
-  prf.record(deviation_line("Min. deviation:                   ", s.dev_min,
-                            s.obs_name[s.dev_min_at]));
-  prf.record(stat_line("Mean deviation:                   ", s.dev_mean));
+  statistics_lines(prf, s, true);
 }
 
 void protocol_pass_limit(OutFile& prf) { prf.free("Max. number of optimization iterations reached!"); }

@@ -12,6 +12,7 @@
 #include "paramfit/inputs.h"
 #include "paramfit/model_reader.h"
 #include "paramfit/model_run.h"
+#include "tests/paramfit/read_model.h"
 #include "tests/paramfit/synthetic_model.h"
 #include "tests/support/run.h"
 
@@ -27,15 +28,6 @@ struct Quiet {
   common::TextInput answers{in, "console answer"};
   paramfit::Terminal terminal{console, answers, err, in, false};
 };
-
-std::unique_ptr<State> read_model(const std::string& text) {
-  auto s = std::make_unique<State>();
-  s->flow.big_val = 1e30;
-  std::istringstream in(text);
-  common::TextInput input(in, "model.dat");
-  paramfit::inputm(input, *s, 0);
-  return s;
-}
 
 // 12 by 8 cells of uneven widths between fixed heads in the first and last column, with a
 // well, recharge, a leaky river reach and a fixed inflow; two transmissivity zones.
@@ -62,28 +54,10 @@ test::ModelFile aquifer(int aq_type) {
   return m;
 }
 
-// Heads of flowrun's flow-field file for the model, solved to a tight criterion.
-std::vector<std::vector<double>> flowrun_heads(const test::ModelFile& m) {
-  test::TempDir dir;
-  test::write_file(dir / "model.dat", m.text());
-  test::write_file(dir / "flow.nam", "model.dat\nsolver.ctl\nnone.obs\nresults.txt\nprotocol.txt\n");
-  test::write_file(dir / "solver.ctl", "200\n0\n1e-11\n1\n0.01\n");
-  const auto run = test::run_program("flowrun", dir.path(), "flow.nam\n");
-  EXPECT_EQ(run.status, 0) << run.err;
-  std::istringstream field(test::read_file(dir / "model.dat.1"));
-  std::string line;
-  for (int k = 0; k < 7 + m.nx + m.ny; ++k) std::getline(field, line);
-  std::vector<std::vector<double>> heads(m.ny + 1, std::vector<double>(m.nx + 1));
-  for (int j = 1; j <= m.ny; ++j) {
-    for (int i = 1; i <= m.nx; ++i) field >> heads[j][i];
-  }
-  return heads;
-}
-
 TEST(ModelRun, StartVectorReproducesFlowrunsHeads) {
   for (int aq_type : {0, 1}) {
     const test::ModelFile m = aquifer(aq_type);
-    auto s = read_model(m.text());
+    auto s = test::read_model(m.text());
     // Two zones holding the values of the model file.
     auto& group = s->group[1];
     group.nzone = 2;
@@ -105,7 +79,7 @@ TEST(ModelRun, StartVectorReproducesFlowrunsHeads) {
     paramfit::Vector heads;
     paramfit::result(quiet.terminal, *s, s->par_start, heads);
 
-    const auto expected = flowrun_heads(m);
+    const auto expected = test::flowrun_heads(m);
     double largest_difference = 0;
     for (int j = 1; j <= 8; ++j) {
       for (int i = 1; i <= 12; ++i) {
@@ -135,7 +109,7 @@ TEST(ModelRun, ZoneRuleKeepsAsReadValuesOutsideZones) {
   m.transm = [](int i, int j) { return i + 10.0 * j; };
   m.recharge = [](int i, int j) { return 1e-8 * (i + 10 * j); };
   m.leakance = [](int i, int j) { return 1e-6 * (i + 10 * j); };
-  auto s = read_model(m.text());
+  auto s = test::read_model(m.text());
   ASSERT_EQ(s->has_bflow, 0);
   std::string zones =
       "2\n1 100 0 0\n2 200 0 0\n" + test::zone_grid(3, 2, [](int i, int j) {
@@ -197,7 +171,7 @@ TEST(ModelReader, FeatureSwitchesSteadyStorageAndHeaderReread) {
   for (const auto& c : cases) {
     m.leakance = [&](int i, int) { return i == 2 ? c.leakance : 0.0; };
     m.fixed_source = [&](int, int j) { return j == 2 ? c.fixed_source : 0.0; };
-    auto s = read_model(m.text());
+    auto s = test::read_model(m.text());
     EXPECT_EQ(s->has_leakage, c.has_leakage) << c.leakance;
     EXPECT_EQ(s->has_bflow, c.has_bflow) << c.fixed_source;
     EXPECT_EQ(s->has_recharge, 1);
@@ -208,7 +182,7 @@ TEST(ModelReader, FeatureSwitchesSteadyStorageAndHeaderReread) {
   }
 
   // A header-only read refreshes the header and leaves grids and time series alone.
-  auto s = read_model(m.text());
+  auto s = test::read_model(m.text());
   test::ModelFile changed = m;
   changed.period_len = {60};
   changed.delx = {70, 80};
@@ -250,7 +224,7 @@ TEST(SteadySolver, SmoothedThicknessKeepsEveryCellConducting) {
 }
 
 TEST(SteadySolver, FailureStopsTheRunWithItsMessage) {
-  auto s = read_model(aquifer(0).text());
+  auto s = test::read_model(aquifer(0).text());
   common::point(s->flow.nbr, s->flow.nx, s->flow.ny);
   s->flow.max_outer = 0;  // no control file
   Quiet quiet;

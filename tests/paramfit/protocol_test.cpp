@@ -177,6 +177,20 @@ const std::string comparison =
            "W1              101.500000  101.250000    0.250000",
            "W2              100.250000  100.500000   -0.250000"});
 
+// The group lines of the vector (1.5e-4, 2e-4, -0.25, 4e-9, 2e-8), with the label of the
+// leakage zone's value.
+std::string shown_values(const std::string& leakage_value_label) {
+  return lines({"Hydraulic conductiv [L/d   ]:  2 Zone(s)",
+                "Zone   1  Parameter No.=   1  Value= 1.50000E-04",
+                "Zone   2  Parameter No.=  12  Value= 2.00000E-04", "",
+                " Specified Boundary Flow [L^3/d   ]:", "  1 Zone(s)",
+                "Zone   1  Parameter No.=   3  Value=-2.50000E-01", "",
+                " Recharge [L^3/L^2/d   ]:", "  1 Zone(s)",
+                "Zone   1  Parameter No.=   4  Value= 4.00000E-09", "",
+                " Leakage factors [1/d   ]:", "  1 Zone(s)",
+                "Zone   1  Parameter No.=   5" + leakage_value_label + " 2.00000E-08"});
+}
+
 TEST(Protocol, PassBlockAndStatistics) {
   auto s = calibration();
   EXPECT_EQ(written([&](auto& prf) {
@@ -184,17 +198,8 @@ TEST(Protocol, PassBlockAndStatistics) {
               paramfit::protocol_statistics(prf, *s);
             }),
             lines({"", " " + std::string(51, '='), "Iteration:                3", "",
-                   " Current parameter values:", dashes,
-                   "Hydraulic conductiv [L/d   ]:  2 Zone(s)",
-                   "Zone   1  Parameter No.=   1  Value= 1.50000E-04",
-                   "Zone   2  Parameter No.=  12  Value= 2.00000E-04", "",
-                   " Specified Boundary Flow [L^3/d   ]:", "  1 Zone(s)",
-                   "Zone   1  Parameter No.=   3  Value=-2.50000E-01", "",
-                   " Recharge [L^3/L^2/d   ]:", "  1 Zone(s)",
-                   "Zone   1  Parameter No.=   4  Value= 4.00000E-09", "",
-                   " Leakage factors [1/d   ]:", "  1 Zone(s)",
-                   "Zone   1  Parameter No.=   5   Value= 2.00000E-08"}) +
-                comparison +
+                   " Current parameter values:", dashes}) +
+                shown_values("   Value=") + comparison +
                 lines({"", " Statistics:", dashes,
                        "Criterion for convergence:            0.001000",
                        "Sum of squared deviations:            0.125000",
@@ -209,16 +214,7 @@ TEST(Protocol, ResultsBlockAfterFiveFailuresAndClosingLines) {
   auto s = calibration();
   s->par_shown(1) = 99;  // the results show par, not the vector of the last pass block
   const std::string results =
-      lines({"", " Optimized parameters:", dashes, "Hydraulic conductiv [L/d   ]:  2 Zone(s)",
-             "Zone   1  Parameter No.=   1  Value= 1.50000E-04",
-             "Zone   2  Parameter No.=  12  Value= 2.00000E-04", "",
-             " Specified Boundary Flow [L^3/d   ]:", "  1 Zone(s)",
-             "Zone   1  Parameter No.=   3  Value=-2.50000E-01", "",
-             " Recharge [L^3/L^2/d   ]:", "  1 Zone(s)",
-             "Zone   1  Parameter No.=   4  Value= 4.00000E-09", "",
-             " Leakage factors [1/d   ]:", "  1 Zone(s)",
-             "Zone   1  Parameter No.=   5  Value= 2.00000E-08"}) +
-      comparison +
+      lines({"", " Optimized parameters:", dashes}) + shown_values("  Value=") + comparison +
       lines({"", " Statistics:", dashes, "No. of optimization iterations:              3",
              "Criterion for convergence:            0.001000",
              "Mean squared deviations:              0.062500",

@@ -9,6 +9,7 @@
 #include "paramfit/inputs.h"
 #include "paramfit/model_reader.h"
 #include "paramfit/optimized_model.h"
+#include "tests/paramfit/read_model.h"
 #include "tests/paramfit/synthetic_model.h"
 #include "tests/support/run.h"
 
@@ -51,18 +52,9 @@ test::ModelFile transient_model() {
   return m;
 }
 
-std::unique_ptr<State> read_paramfit(const std::string& text) {
-  auto s = std::make_unique<State>();
-  s->flow.big_val = 1e30;
-  std::istringstream in(text);
-  common::TextInput input(in, "model.dat");
-  paramfit::inputm(input, *s, 0);
-  return s;
-}
-
 TEST(OptimizedModel, BothReadersReproduceTheCalibratedGridsAndEverythingElse) {
   const test::ModelFile m = transient_model();
-  auto s = read_paramfit(m.text());
+  auto s = test::read_model(m.text());
   // Zones: transmissivity in the first two columns, boundary flow, recharge in row 1 only,
   // leakage where the zone number is positive (negative and 0 keep the model's values).
   const std::string zones =
@@ -102,7 +94,7 @@ TEST(OptimizedModel, BothReadersReproduceTheCalibratedGridsAndEverythingElse) {
     common::TextInput input(in, "model.NEW");
     flow::inputm(input, f);
   }
-  auto back = read_paramfit(text);
+  auto back = test::read_model(text);
   EXPECT_EQ(f.mode, 0);
   EXPECT_EQ(f.aq_type, 1);
   EXPECT_EQ(single(f.aniso), single(0.7));

@@ -4,8 +4,12 @@
 
 #include <cstdio>
 #include <functional>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "tests/support/run.h"
 
 namespace test {
 
@@ -87,6 +91,25 @@ inline std::string zone_grid(int nx, int ny, const std::function<int(int, int)>&
     t += "\n";
   }
   return t;
+}
+
+// Heads of flowrun's flow-field file for a model, solved to a tight criterion:
+// heads[j][i] for rows 1..ny and columns 1..nx, 0 on the ring around them.
+inline std::vector<std::vector<double>> flowrun_heads(const ModelFile& m) {
+  TempDir dir;
+  write_file(dir / "model.dat", m.text());
+  write_file(dir / "flow.nam", "model.dat\nsolver.ctl\nnone.obs\nresults.txt\nprotocol.txt\n");
+  write_file(dir / "solver.ctl", "200\n0\n1e-12\n1\n0.01\n");
+  const auto run = run_program("flowrun", dir.path(), "flow.nam\n");
+  if (run.status != 0) throw std::runtime_error("flowrun failed: " + run.err);
+  std::istringstream field(read_file(dir / "model.dat.1"));
+  std::string line;
+  for (int k = 0; k < 7 + m.nx + m.ny; ++k) std::getline(field, line);
+  std::vector<std::vector<double>> heads(m.ny + 2, std::vector<double>(m.nx + 2));
+  for (int j = 1; j <= m.ny; ++j) {
+    for (int i = 1; i <= m.nx; ++i) field >> heads[j][i];
+  }
+  return heads;
 }
 
 }  // namespace test

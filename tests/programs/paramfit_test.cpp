@@ -14,6 +14,17 @@
 
 namespace {
 
+// Zone-parameter file of the problem below: two transmissivity zones (columns 1-5 and 6-10)
+// with these zone records, one recharge zone over every cell when its records are given, no
+// boundary-flow or leakage zones. Blocks in the file order groups 1, 3, 2, 4.
+std::string zone_file(const std::string& transmissivity, const std::string& recharge = "") {
+  auto halves = [](int i, int) { return i <= 5 ? 1 : 2; };
+  const std::string none = "0\n" + test::zone_grid(10, 6, [](int, int) { return 0; });
+  const std::string recharge_block =
+      recharge.empty() ? none : "1\n" + recharge + test::zone_grid(10, 6, [](int, int) { return 1; });
+  return "2\n" + transmissivity + test::zone_grid(10, 6, halves) + recharge_block + none + none;
+}
+
 // A calibration problem: a 10 by 6 confined model of 100 m cells between fixed heads in the
 // first (50 m) and last (40 m) column, with recharge and a pumping well; transmissivity in
 // two zones (columns 1-5 and 6-10) and recharge in one.
@@ -35,11 +46,7 @@ struct Problem {
     m.thickness = test::ModelFile::uniform(20);
     m.storage = [](int i, int) { return i == 1 || i == 10 ? 2.0 : 0.0; };
     m.recharge = [this](int, int) { return true_recharge; };
-    zones = "2\n1 4e-3 1e-5 1e-1\n2 1e-3 1e-5 1e-1\n" +
-            test::zone_grid(10, 6, [](int i, int) { return i <= 5 ? 1 : 2; }) +
-            "0\n" + test::zone_grid(10, 6, [](int, int) { return 0; }) +
-            "0\n" + test::zone_grid(10, 6, [](int, int) { return 0; }) +
-            "0\n" + test::zone_grid(10, 6, [](int, int) { return 0; });
+    zones = zone_file("1 4e-3 1e-5 1e-1\n2 1e-3 1e-5 1e-1\n");
     // outer, inner, head criterion, preconditioner, residual thickness, lambda factor,
     // parameter factor, criterion, passes, time unit, bounds
     control = "50\n0\n1e-9\n1\n1.0\n10\n0.01\n1e-6\n20\ns\n0\n";
@@ -55,28 +62,10 @@ struct Problem {
   }
 };
 
-// Heads of flowrun's flow-field file for a model, solved to a tight criterion.
-std::vector<std::vector<double>> flowrun_heads(const test::ModelFile& m) {
-  test::TempDir dir;
-  test::write_file(dir / "model.dat", m.text());
-  test::write_file(dir / "flow.nam", "model.dat\nsolver.ctl\nnone.obs\nresults.txt\nprotocol.txt\n");
-  test::write_file(dir / "solver.ctl", "100\n0\n1e-12\n1\n0.01\n");
-  const auto run = test::run_program("flowrun", dir.path(), "flow.nam\n");
-  EXPECT_EQ(run.status, 0) << run.err;
-  std::istringstream field(test::read_file(dir / "model.dat.1"));
-  std::string line;
-  for (int k = 0; k < 7 + m.nx + m.ny; ++k) std::getline(field, line);
-  std::vector<std::vector<double>> heads(m.ny + 2, std::vector<double>(m.nx + 2));
-  for (int j = 1; j <= m.ny; ++j) {
-    for (int i = 1; i <= m.nx; ++i) field >> heads[j][i];
-  }
-  return heads;
-}
-
 // Observation points between the centres of the 100 m cells, with the heads of the true
 // model interpolated bilinearly.
 std::string observations_of(const Problem& p, const std::vector<std::pair<double, double>>& xy) {
-  const auto h = flowrun_heads(p.model);
+  const auto h = test::flowrun_heads(p.model);
   const double height = 100.0 * p.model.ny;
   std::string text;
   int k = 0;
@@ -101,6 +90,21 @@ std::vector<double> parameters(const test::TempDir& dir) {
   std::vector<double> values;
   for (double v; in >> v;) values.push_back(v);
   return values;
+}
+
+// The heads of an observation-result file (last field of each line) against the observed
+// heads (last value of each observation record), point by point.
+void expect_observed_heads(const std::string& results, const std::string& observations) {
+  std::istringstream calculated_lines(results), observed_lines(observations);
+  std::string line, observed;
+  int points = 0;
+  while (std::getline(calculated_lines, line) && std::getline(observed_lines, observed)) {
+    ++points;
+    EXPECT_NEAR(std::stod(line.substr(line.rfind(',') + 1)),
+                std::stod(observed.substr(observed.rfind(' ') + 1)), 1e-4)
+        << line;
+  }
+  EXPECT_EQ(points, 8);
 }
 
 bool exists(const test::TempDir& dir, const std::string& name) {
@@ -201,11 +205,7 @@ TEST(ParamfitInputs, StopQuestionAfterDroppedPoints) {
 TEST(ParamfitCalibration, FindsTheTrueZoneValuesFromAStartTwiceOff) {
   test::TempDir dir;
   Problem p;
-  p.zones = "2\n1 4e-3 1e-5 1e-1\n2 1e-3 1e-5 1e-1\n" +
-            test::zone_grid(10, 6, [](int i, int) { return i <= 5 ? 1 : 2; }) +
-            "1\n3 2e-8 0 1e-7\n" + test::zone_grid(10, 6, [](int, int) { return 1; }) +
-            "0\n" + test::zone_grid(10, 6, [](int, int) { return 0; }) +
-            "0\n" + test::zone_grid(10, 6, [](int, int) { return 0; });
+  p.zones = zone_file("1 4e-3 1e-5 1e-1\n2 1e-3 1e-5 1e-1\n", "3 2e-8 0 1e-7\n");
   p.observations = observations_of(p, eight_points);
   p.write(dir);
   const auto run = test::run_program("paramfit", dir.path(), "");
@@ -222,44 +222,21 @@ TEST(ParamfitCalibration, FindsTheTrueZoneValuesFromAStartTwiceOff) {
   for (const char* name : {"valley.dat.1", "valley.dat.NEW", "results.out"}) {
     EXPECT_TRUE(exists(dir, name)) << name;
   }
-  std::istringstream results(test::read_file(dir / "results.out"));
-  std::istringstream observed(p.observations);
-  std::string line, obs_line;
-  int lines = 0;
-  while (std::getline(results, line) && std::getline(observed, obs_line)) {
-    ++lines;
-    const double calculated = std::stod(line.substr(line.rfind(',') + 1));
-    const double head = std::stod(obs_line.substr(obs_line.rfind(' ') + 1));
-    EXPECT_NEAR(calculated, head, 1e-4) << line;
-  }
-  EXPECT_EQ(lines, 8);
+  expect_observed_heads(test::read_file(dir / "results.out"), p.observations);
 
   // flowrun on the optimized model reproduces the observed heads.
   test::write_file(dir / "check.nam", "valley.dat.NEW\nsolver.ctl\nwells.obs\ncheck.out\nproto.out\n");
   test::write_file(dir / "solver.ctl", "100\n0\n1e-12\n1\n0.01\n");
   const auto check = test::run_program("flowrun", dir.path(), "check.nam\n");
   ASSERT_EQ(check.status, 0) << check.err;
-  std::istringstream flowrun_results(test::read_file(dir / "check.out"));
-  std::istringstream observed_again(p.observations);
-  lines = 0;
-  while (std::getline(flowrun_results, line) && std::getline(observed_again, obs_line)) {
-    ++lines;
-    const double calculated = std::stod(line.substr(line.rfind(',') + 1));
-    const double head = std::stod(obs_line.substr(obs_line.rfind(' ') + 1));
-    EXPECT_NEAR(calculated, head, 1e-4) << line;
-  }
-  EXPECT_EQ(lines, 8);
+  expect_observed_heads(test::read_file(dir / "check.out"), p.observations);
 }
 
 TEST(ParamfitCalibration, BoundsThatExcludeTheTrueValueHoldTheResultAtTheBound) {
   test::TempDir dir;
   Problem p;
   // The left zone may not exceed 1.5e-3 (true 2e-3); bounds switched on.
-  p.zones = "2\n1 1e-3 1e-5 1.5e-3\n2 1e-3 1e-5 1e-1\n" +
-            test::zone_grid(10, 6, [](int i, int) { return i <= 5 ? 1 : 2; }) +
-            "0\n" + test::zone_grid(10, 6, [](int, int) { return 0; }) +
-            "0\n" + test::zone_grid(10, 6, [](int, int) { return 0; }) +
-            "0\n" + test::zone_grid(10, 6, [](int, int) { return 0; });
+  p.zones = zone_file("1 1e-3 1e-5 1.5e-3\n2 1e-3 1e-5 1e-1\n");
   p.control = "50\n0\n1e-9\n1\n1.0\n10\n0.01\n1e-6\n15\ns\n1\n";
   p.observations = observations_of(p, eight_points);
   p.write(dir);
