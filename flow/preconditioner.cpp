@@ -78,18 +78,27 @@ struct ForwardSweep {
 // their divisions overlap instead of waiting for each other.
 constexpr int band_rows = 4;
 
+// flowrun's sweeps skip the cells that matrix assembly did not mark active; the threshold
+// tests look at the diagonal itself.
 template <bool Thresholds>
 struct Substitution {
   MatrixRows a;
+  const unsigned char* active;
   double* aprod;
   const double* resid;
   const double* piv;
   double* z;
   int nx, ny;
 
+  template <bool Forward>
+  bool left_out(int n) const {
+    if constexpr (Thresholds) return skipped<true, Forward>(a.row[0][n]);
+    return !active[n];
+  }
+
   void forward_cell(int i, int j) {
     const int n = i + (j - 1) * nx;
-    if (skipped<Thresholds, true>(a.row[0][n])) return;
+    if (left_out<true>(n)) return;
     double west = 0, north = 0;
     if (i != 1 && usable_pivot<Thresholds>(piv[n - 1])) {
       west = a.row[1][n] * aprod[n - 1] / piv[n - 1];
@@ -103,7 +112,7 @@ struct Substitution {
 
   void backward_cell(int i, int j) {
     const int n = i + (j - 1) * nx;
-    if (skipped<Thresholds, false>(a.row[0][n])) return;
+    if (left_out<false>(n)) return;
     double value = aprod[n] / piv[n];
     const int east_slot = 1 + (i != 1);
     if (i != nx) value = value - a.row[east_slot][n] * z[n + 1] / piv[n];
@@ -152,16 +161,16 @@ void forward(State& s, CellVector& piv, int factorise) {
                                          &piv(0), s.nx,          s.ny};
     sweep_forward(s.nx, s.ny, sweep);
   } else {
-    Substitution<Thresholds>{MatrixRows(s), &s.aprod(0), &s.resid(0), &piv(0), nullptr, s.nx,
-                             s.ny}
+    Substitution<Thresholds>{MatrixRows(s), &s.active(0), &s.aprod(0), &s.resid(0), &piv(0),
+                             nullptr,       s.nx,         s.ny}
         .forward();
   }
 }
 
 template <bool Thresholds>
 void backward(State& s, const CellVector& piv, CellVector& zvec) {
-  Substitution<Thresholds>{MatrixRows(s), &s.aprod(0), &s.resid(0), &piv(0), &zvec(0), s.nx,
-                           s.ny}
+  Substitution<Thresholds>{MatrixRows(s), &s.active(0), &s.aprod(0), &s.resid(0), &piv(0),
+                           &zvec(0),      s.nx,         s.ny}
       .backward();
 }
 

@@ -14,12 +14,12 @@ namespace flow {
 
 namespace {
 
-// The cells taking part in the solve: flowrun's exact codes, or with the threshold tests
-// those with 1e-16 < |d| and d < 1e10.
+// The cells in the solve: those matrix assembly marked active (diagonal neither 0 nor
+// 1e11), or with the threshold tests those with 1e-16 < |d| and d < 1e10.
 template <bool Thresholds>
-bool solved_for(double diagonal) {
-  if constexpr (Thresholds) return std::fabs(diagonal) > 1e-16 && diagonal < 1e10;
-  return is_active(diagonal);
+bool solved_for(const unsigned char* active, const double* diagonal, int n) {
+  if constexpr (Thresholds) return std::fabs(diagonal[n]) > 1e-16 && diagonal[n] < 1e10;
+  return active[n] != 0;
 }
 
 // One pass in cell order: first the new search direction p = z + beta p of the row below
@@ -29,6 +29,7 @@ bool solved_for(double diagonal) {
 template <bool Thresholds>
 struct ProductSweep {
   MatrixRows a;
+  const unsigned char* active;
   double* p;
   double* q;
   const double* resid;
@@ -38,25 +39,26 @@ struct ProductSweep {
   double beta = 0;
   double qp = 0;
 
+  bool solved(int n) const { return solved_for<Thresholds>(active, a.row[0], n); }
+
   void update_row(int j) {
     const int first = 1 + (j - 1) * nx;
-    for (int n = first; n < first + nx; ++n) {
-      const double d = a.row[0][n];
-      if (!solved_for<Thresholds>(d)) continue;
-      if (precond == 0) {
-        p[n] = resid[n] / d + beta * p[n];
-      } else if (precond == 1) {
-        p[n] = zvec[n] + beta * p[n];
+    if (precond == 0) {
+      for (int n = first; n < first + nx; ++n) {
+        if (solved(n)) p[n] = resid[n] / a.row[0][n] + beta * p[n];
+      }
+    } else if (precond == 1) {
+      for (int n = first; n < first + nx; ++n) {
+        if (solved(n)) p[n] = zvec[n] + beta * p[n];
       }
     }
   }
 
   template <bool W, bool E, bool N, bool S>
   void cell(int n, int, int) {
-    const double d = a.row[0][n];
-    if (!solved_for<Thresholds>(d)) return;
+    if (!solved(n)) return;
     using Slot = Slots<W, E, N, S>;
-    double product = d * p[n];
+    double product = a.row[0][n] * p[n];
     if constexpr (W) product = product + a.row[Slot::west][n] * p[n - 1];
     if constexpr (E) product = product + a.row[Slot::east][n] * p[n + 1];
     if constexpr (N) product = product + a.row[Slot::north][n] * p[n - nx];
@@ -82,13 +84,13 @@ struct ProductSweep {
 template <bool Thresholds>
 Inner iterate(common::Console& console, State& s, CellVector& piv, CellVector& zvec,
               int precond, const InnerOptions& options) {
-  auto is_active = solved_for<Thresholds>;  // the cells in the solve
   const int nx = s.nx, ny = s.ny;
   double* const p = &s.sdir(0);
   double* const q = &s.aprod(0);
   double* const resid = &s.resid(0);
   const MatrixRows a(s);
-  ProductSweep<Thresholds> product{a, p, q, resid, &zvec(0), nx, ny, precond};
+  const unsigned char* const active = &s.active(0);
+  ProductSweep<Thresholds> product{a, active, p, q, resid, &zvec(0), nx, ny, precond};
   for (;;) {
     ++s.n_inner;
     product.run();
@@ -107,20 +109,20 @@ Inner iterate(common::Console& console, State& s, CellVector& piv, CellVector& z
       const int before = (j - 1) * nx;
       for (int i = 1; i <= nx; ++i) {
         const int n = before + i;
-        const double d = a.row[0][n];
-        if (!is_active(d)) continue;
+        if (!product.solved(n)) continue;
         const double step = alpha * p[n];
         head[i] += step;
         resid[n] = resid[n] - alpha * q[n];
         if (std::fabs(step) > largest) largest = std::fabs(step);
-        if (precond == 0) rho = rho + resid[n] * resid[n] / d;
+        if (precond == 0) rho = rho + resid[n] * resid[n] / a.row[0][n];
       }
     }
     if (precond == 1) {
       matwacmi(s, piv, 0, options.tests);
       matsos(s, piv, zvec, options.tests);
+      const double* const z = &zvec(0);
       for (int n = 1; n <= s.nnode; ++n) {
-        if (is_active(a.row[0][n])) rho = rho + zvec(n) * resid[n];
+        if (product.solved(n)) rho = rho + z[n] * resid[n];
       }
     }
     product.beta = rho == 0 && s.rz == 0 ? 0.0 : rho / s.rz;

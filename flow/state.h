@@ -136,6 +136,9 @@ struct State {
   IntNodeGrid dry_flag;    // 0 wet, 1 dry, 2 wetted in this iteration
   int dh_col = 0, dh_row = 0;  // cell of the largest head change of the last test
   double piv_ref = 0;      // first non-zero incomplete-Cholesky pivot of the run
+  // Cells solved for (diagonal neither 0 nor 1e11), marked by matrix assembly for the
+  // solver's sweeps.
+  common::Array1<unsigned char, 0, max_cells> active;
 
   // Driver: observation points and the heads of the current hydrograph line
   ObservationTable obs;

@@ -9,7 +9,7 @@ import random
 import sys
 
 NX = NY = 151
-NPER, NSTEP = 24, 5
+NPER, NSTEP = int(os.environ.get("BENCH_PERIODS", "24")), 5
 NWEL = 40
 
 folder = sys.argv[1]
