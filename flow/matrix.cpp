@@ -78,7 +78,7 @@ void initial_residual(State& s, CellVector& piv, CellVector& zvec) {
 void matrix(State& s, CellVector& piv, CellVector& zvec, int precond, const CellTests& tests) {
   assemble(s);
   const int nnode = s.nnode;
-  for (int n = 1; n <= nnode; ++n) s.active(n) = is_active(s.coef(n, 0));
+  for (int n = 1; n <= nnode; ++n) s.active(n) = cell_marks(s.coef(n, 0), tests);
   initial_residual(s, piv, zvec);
   if (precond == 0) {
     for (int n = 1; n <= nnode; ++n) {

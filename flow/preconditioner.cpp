@@ -20,6 +20,19 @@ bool skipped(double diagonal) {
   return std::fabs(diagonal) < 1e-16 || large > 1e10;
 }
 
+}  // namespace
+
+unsigned char cell_marks(double diagonal, const CellTests& tests) {
+  if (!tests.thresholds) return skipped(diagonal) ? 0 : in_solve | in_forward | in_backward;
+  unsigned char marks = 0;
+  if (std::fabs(diagonal) > 1e-16 && diagonal < 1e10) marks |= in_solve;
+  if (!skipped<true, true>(diagonal)) marks |= in_forward;
+  if (!skipped<true, false>(diagonal)) marks |= in_backward;
+  return marks;
+}
+
+namespace {
+
 template <bool Thresholds>
 bool usable_pivot(double pivot) {
   if constexpr (Thresholds) return std::fabs(pivot) > 1e-16;
@@ -78,8 +91,7 @@ struct ForwardSweep {
 // their divisions overlap instead of waiting for each other.
 constexpr int band_rows = 4;
 
-// flowrun's sweeps skip the cells that matrix assembly did not mark active; the threshold
-// tests look at the diagonal itself.
+// The sweeps skip the cells that matrix assembly did not mark for them.
 template <bool Thresholds>
 struct Substitution {
   MatrixRows a;
@@ -92,7 +104,7 @@ struct Substitution {
 
   template <bool Forward>
   bool left_out(int n) const {
-    if constexpr (Thresholds) return skipped<true, Forward>(a.row[0][n]);
+    if constexpr (Thresholds) return !(active[n] & (Forward ? in_forward : in_backward));
     return !active[n];
   }
 

@@ -25,6 +25,12 @@ struct CellTests {
   bool thresholds = false;
 };
 
+// What matrix assembly marks in `active` for the sweeps: with flowrun's tests one mark for
+// a cell solved for; with the threshold tests separate bits for the conjugate-gradient
+// loops and for the forward and the backward substitution, which differ at the limits.
+inline constexpr unsigned char in_solve = 1, in_forward = 2, in_backward = 4;
+unsigned char cell_marks(double diagonal, const CellTests& tests);
+
 // Forward substitution of the residual into aprod; with `factorise` non-zero it computes
 // the pivots in the same sweep. Fixed-head and inactive cells are skipped.
 void matwacmi(State& s, CellVector& piv, int factorise, const CellTests& tests = {});

@@ -17,8 +17,8 @@ namespace {
 // The cells in the solve: those matrix assembly marked active (diagonal neither 0 nor
 // 1e11), or with the threshold tests those with 1e-16 < |d| and d < 1e10.
 template <bool Thresholds>
-bool solved_for(const unsigned char* active, const double* diagonal, int n) {
-  if constexpr (Thresholds) return std::fabs(diagonal[n]) > 1e-16 && diagonal[n] < 1e10;
+bool solved_for(const unsigned char* active, int n) {
+  if constexpr (Thresholds) return (active[n] & in_solve) != 0;
   return active[n] != 0;
 }
 
@@ -39,7 +39,7 @@ struct ProductSweep {
   double beta = 0;
   double qp = 0;
 
-  bool solved(int n) const { return solved_for<Thresholds>(active, a.row[0], n); }
+  bool solved(int n) const { return solved_for<Thresholds>(active, n); }
 
   void update_row(int j) {
     const int first = 1 + (j - 1) * nx;

@@ -1,7 +1,7 @@
 // Times paramfit's model run on the benchmark model: one cold run from the initial heads,
 // then runs that each start from the heads the run before left, with one zone changed by
 // 1% as in the forward differences of the optimizer.
-// Usage: model_run_bench <folder with model.dat, zones.dat> [runs]
+// Usage: model_run_bench <folder with model.dat, zones.dat> [runs per block] [precond]
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string folder = argv[1];
-  const int runs = argc > 2 ? std::stoi(argv[2]) : 100;
+  const int runs = argc > 2 ? std::stoi(argv[2]) : 40;
   auto state = std::make_unique<paramfit::State>();
   paramfit::State& s = *state;
   s.flow.big_val = flow::big_value;
@@ -52,15 +52,20 @@ int main(int argc, char** argv) {
   paramfit::result(terminal, s, par, heads);
   const double cold = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
 
-  t0 = clock::now();
-  for (int r = 1; r <= runs; ++r) {
-    paramfit::Vector perturbed = par;
-    const int j = (r - 1) % s.npar + 1;
-    perturbed(j) = par(j) * 1.01;
-    paramfit::result(terminal, s, perturbed, heads);
+  // The machine is shared: the best of five blocks of runs is the figure.
+  double best = 1e30;
+  for (int block = 0; block < 5; ++block) {
+    t0 = clock::now();
+    for (int r = 1; r <= runs; ++r) {
+      paramfit::Vector perturbed = par;
+      const int j = (r - 1) % s.npar + 1;
+      perturbed(j) = par(j) * 1.01;
+      paramfit::result(terminal, s, perturbed, heads);
+    }
+    const double ms = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
+    if (ms / runs < best) best = ms / runs;
   }
-  const double warm = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
   std::printf("%-30s %10.2f ms\n", "cold run from initial heads", cold);
-  std::printf("%-30s %10.2f ms  (%d runs)\n", "warm-started run", warm / runs, runs);
+  std::printf("%-30s %10.2f ms  (best of 5 blocks of %d runs)\n", "warm-started run", best, runs);
   return 0;
 }
