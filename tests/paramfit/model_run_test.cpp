@@ -9,6 +9,7 @@
 #include "common/error.h"
 #include "common/topology.h"
 #include "flow/conductance.h"
+#include "flow/preconditioner.h"
 #include "paramfit/inputs.h"
 #include "paramfit/model_reader.h"
 #include "paramfit/model_run.h"
@@ -221,6 +222,20 @@ TEST(SteadySolver, SmoothedThicknessKeepsEveryCellConducting) {
   const double t1 = r, t2 = 0.1 * r;  // r kept; 0.1 r + 0.9 r exp(-1010 / 1.8) underflows
   EXPECT_DOUBLE_EQ(f->cond_x(1, 1), 2 * t1 * t2 / (t1 + t2));
   EXPECT_EQ(f->cond_x(2, 1), 0.0);
+}
+
+TEST(SteadySolver, ThresholdTestsOfTheCellsAtTheirLimits) {
+  // Marks: 1 conjugate-gradient loops, 2 forward substitution, 4 backward substitution.
+  struct Case {
+    double diagonal;
+    int flowrun, calibration;
+  };
+  const Case cases[] = {{0, 0, 0},      {1e-17, 7, 0},  {1e-16, 7, 6}, {1, 7, 7},
+                        {1e10, 7, 6},   {5e10, 7, 0},   {1e11, 0, 0},  {-2e10, 7, 5}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(flow::cell_marks(c.diagonal, {}), c.flowrun) << c.diagonal;
+    EXPECT_EQ(flow::cell_marks(c.diagonal, {.thresholds = true}), c.calibration) << c.diagonal;
+  }
 }
 
 TEST(SteadySolver, FailureStopsTheRunWithItsMessage) {
