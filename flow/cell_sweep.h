@@ -25,50 +25,37 @@ struct Slots {
   static constexpr int south = S ? 1 + W + E + N : 0;
 };
 
-// Calls visit.template cell<W, E, N, S>(n, i, j) for every cell of row j, columns in
-// ascending (forward) or descending order.
-template <bool N, bool S, bool Forward, class Visit>
+// Calls visit.template cell<W, E, N, S>(n, i, j) for every cell of row j in column order.
+template <bool N, bool S, class Visit>
 inline void sweep_row(int nx, int j, Visit& visit) {
   const int first = 1 + (j - 1) * nx;
   if (nx == 1) {
     visit.template cell<false, false, N, S>(first, 1, j);
     return;
   }
-  if constexpr (Forward) {
-    visit.template cell<false, true, N, S>(first, 1, j);
-    for (int i = 2; i < nx; ++i) visit.template cell<true, true, N, S>(first + i - 1, i, j);
-    visit.template cell<true, false, N, S>(first + nx - 1, nx, j);
-  } else {
-    visit.template cell<true, false, N, S>(first + nx - 1, nx, j);
-    for (int i = nx - 1; i >= 2; --i) visit.template cell<true, true, N, S>(first + i - 1, i, j);
-    visit.template cell<false, true, N, S>(first, 1, j);
-  }
+  visit.template cell<false, true, N, S>(first, 1, j);
+  for (int i = 2; i < nx; ++i) visit.template cell<true, true, N, S>(first + i - 1, i, j);
+  visit.template cell<true, false, N, S>(first + nx - 1, nx, j);
 }
 
-template <bool Forward, class Visit>
+template <class Visit>
 inline void sweep_row_of(int nx, int ny, int j, Visit& visit) {
   const bool north = j > 1, south = j < ny;
   if (north && south) {
-    sweep_row<true, true, Forward>(nx, j, visit);
+    sweep_row<true, true>(nx, j, visit);
   } else if (north) {
-    sweep_row<true, false, Forward>(nx, j, visit);
+    sweep_row<true, false>(nx, j, visit);
   } else if (south) {
-    sweep_row<false, true, Forward>(nx, j, visit);
+    sweep_row<false, true>(nx, j, visit);
   } else {
-    sweep_row<false, false, Forward>(nx, j, visit);
+    sweep_row<false, false>(nx, j, visit);
   }
 }
 
 // Every cell in cell order n = 1..nnode.
 template <class Visit>
 inline void sweep_forward(int nx, int ny, Visit& visit) {
-  for (int j = 1; j <= ny; ++j) sweep_row_of<true>(nx, ny, j, visit);
-}
-
-// Every cell in reverse cell order n = nnode..1.
-template <class Visit>
-inline void sweep_backward(int nx, int ny, Visit& visit) {
-  for (int j = ny; j >= 1; --j) sweep_row_of<false>(nx, ny, j, visit);
+  for (int j = 1; j <= ny; ++j) sweep_row_of(nx, ny, j, visit);
 }
 
 }  // namespace flow

@@ -74,7 +74,7 @@ struct ProductSweep {
         if (j == 1) update_row(1);
         if (j < ny) update_row(j + 1);
       }
-      sweep_row_of<true>(nx, ny, j, *this);
+      sweep_row_of(nx, ny, j, *this);
     }
   }
 };

@@ -78,8 +78,8 @@ struct Model {
     for (int k : hyd) out << k << "\n";
     for (const Grid* g : {&head, &transm, &thickness, &storage, &recharge, &bottom, &leakance,
                           &stage, &leak_bottom, &fixed_source}) {
-      for (int j = 1; j <= ny; ++j) {
-        for (int i = 1; i <= nx; ++i) out << num((*g)(i, j)) << (i < nx ? " " : "\n");
+      for (int j = 1; j <= g->ny; ++j) {
+        for (int i = 1; i <= g->nx; ++i) out << num((*g)(i, j)) << (i < g->nx ? " " : "\n");
       }
     }
     out << series.size() << "\n";
@@ -278,16 +278,23 @@ TEST(FlowrunSteady, ThiemDrawdownAroundWell) {
   }
   const double q = 1e-3, t = 1e-3;
   m.wells.push_back({21, 21, {-q}});
-  Solver solver;
-  solver.precond = 1;
-  ModelRun run;
-  run_model(run, m, solver);
-  ASSERT_EQ(run.result.status, 0) << run.result.err;
-  FlowField field(run.field());
+  for (int k = 2; k <= n - 1; ++k) m.transm(k, 30) = 3e-3;  // a band of other transmissivity
+  ModelRun runs[2];
+  for (int precond : {0, 1}) {
+    Solver solver;
+    solver.head_crit = 1e-6;
+    solver.precond = precond;
+    run_model(runs[precond], m, solver);
+    ASSERT_EQ(runs[precond].result.status, 0) << runs[precond].result.err;
+  }
+  // Both preconditioners reach the same heads to within the criterion.
+  FlowField diagonal(runs[0].field()), field(runs[1].field());
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= n; ++i) ASSERT_NEAR(diagonal.head(i, j), field.head(i, j), 1e-5);
   const double pi = std::acos(-1.0);
-  for (auto [r1, r2] : {std::pair{4, 8}, std::pair{5, 10}, std::pair{3, 12}}) {
+  for (auto [r1, r2] : {std::pair{4, 8}, std::pair{5, 10}, std::pair{3, 6}}) {
     const double expected = q / (2 * pi * t) * std::log(double(r2) / r1);
-    const double computed = field.head(21 + r2, 21) - field.head(21 + r1, 21);
+    const double computed = field.head(21 - r2, 21) - field.head(21 - r1, 21);
     EXPECT_NEAR(computed, expected, 0.03 * expected) << r1 << " " << r2;
   }
   // The well record of the flow-field file.
@@ -592,6 +599,24 @@ TEST(FlowrunErrors, CholeskyPivotOfWrongSign) {
             std::string::npos)
       << run.result.out;
   EXPECT_EQ(run.result.err, "Press Enter to Continue.\n");
+}
+
+// Outer iterations of one inner iteration each (max_inner 0 gives two) end when the head
+// change of an outer iteration meets the criterion.
+TEST(FlowrunFiles, ProtocolConvergenceLines) {
+  Solver solver;
+  solver.max_inner = -1;
+  solver.head_crit = 1e-3;
+  ModelRun run;
+  run_model(run, linear_model(), solver);
+  ASSERT_EQ(run.result.status, 0) << run.result.err;
+  const std::string protocol = run.file("proto.out");
+  const bool by_max = protocol.find("\n Convergence is reached.\n >>>MAX DELTA H < CRITERION\n") !=
+                      std::string::npos;
+  const bool by_sum = protocol.find("\n Convergence is reached\n SUM OF DELTA H < CRITERION*10*NNode\n"
+                                    " NNode is the number of nodes\n") != std::string::npos;
+  EXPECT_TRUE(by_max || by_sum) << protocol;
+  EXPECT_NE(protocol.find("ITERATION=  3\n"), std::string::npos) << protocol;
 }
 
 }  // namespace
