@@ -1,5 +1,7 @@
 #include "flow/conductance.h"
 
+#include <cmath>
+
 namespace flow {
 
 namespace {
@@ -20,6 +22,27 @@ void confined(State& s) {
 double saturated(const State& s, int i, int j) {
   const double b = s.head(i, j) - s.bottom(i, j);
   return b > 0 ? b : 0.0;
+}
+
+// Conductances of an unconfined aquifer from conductivity times the saturated thickness
+// `thickness`(s, i, j) of each cell; an inactive or dry cell conducts nothing.
+template <class Thickness>
+void unconfined_conductances(State& s, Thickness thickness) {
+  for (int j = 1; j <= s.ny; ++j) {
+    for (int i = 1; i <= s.nx; ++i) {
+      s.cond_x(i, j) = 0;
+      s.cond_y(i, j) = 0;
+      if (s.transm(i, j) == 0) continue;
+      const double t1 = s.transm(i, j) * thickness(s, i, j);
+      const double t2 = s.transm(i + 1, j) * thickness(s, i + 1, j);
+      const double t3 = s.transm(i, j + 1) * thickness(s, i, j + 1);
+      double denominator = t1 * s.delx(i + 1) + t2 * s.delx(i);
+      s.cond_x(i, j) = denominator == 0 ? 0.0 : (2 * t1 * t2 / denominator) * s.dely(j);
+      denominator = t1 * s.dely(j + 1) + t3 * s.dely(j);
+      s.cond_y(i, j) =
+          denominator == 0 ? 0.0 : (2 * s.aniso * t1 * t3 / denominator) * s.delx(i);
+    }
+  }
 }
 
 // A dry cell is wetted by its first neighbour (west, north, east, south) that is wet and
@@ -61,21 +84,7 @@ void unconfined(State& s, IntNodeGrid& dry_flag, common::OutFile& protocol) {
     }
   }
 
-  for (int j = 1; j <= s.ny; ++j) {
-    for (int i = 1; i <= s.nx; ++i) {
-      s.cond_x(i, j) = 0;
-      s.cond_y(i, j) = 0;
-      if (s.transm(i, j) == 0) continue;
-      const double t1 = s.transm(i, j) * saturated(s, i, j);
-      const double t2 = s.transm(i + 1, j) * saturated(s, i + 1, j);
-      const double t3 = s.transm(i, j + 1) * saturated(s, i, j + 1);
-      double denominator = t1 * s.delx(i + 1) + t2 * s.delx(i);
-      s.cond_x(i, j) = denominator == 0 ? 0.0 : (2 * t1 * t2 / denominator) * s.dely(j);
-      denominator = t1 * s.dely(j + 1) + t3 * s.dely(j);
-      s.cond_y(i, j) =
-          denominator == 0 ? 0.0 : (2 * s.aniso * t1 * t3 / denominator) * s.delx(i);
-    }
-  }
+  unconfined_conductances(s, saturated);
 }
 
 }  // namespace
@@ -86,6 +95,20 @@ void trans(State& s, IntNodeGrid& dry_flag, common::OutFile& protocol) {
   } else {
     unconfined(s, dry_flag, protocol);
   }
+}
+
+void trans(State& s, const Smoothing& smoothing) {
+  if (s.aq_type == 0) {
+    confined(s);
+    return;
+  }
+  // At or below r the thickness is a + b exp((h - bottom - r) / b): r with slope 1 at r,
+  // and 0.1 r far below the bottom.
+  const double r = smoothing.resid_thick, a = 0.1 * r, b = r - a;
+  unconfined_conductances(s, [&](const State& st, int i, int j) {
+    const double saturated = st.head(i, j) - st.bottom(i, j);
+    return saturated <= r ? a + b * std::exp((saturated - r) / b) : saturated;
+  });
 }
 
 }  // namespace flow

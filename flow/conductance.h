@@ -13,4 +13,12 @@ namespace flow {
 // standing more than rewet_thresh above their bottom are wetted again.
 void trans(State& s, IntNodeGrid& dry_flag, common::OutFile& protocol);
 
+// The calibration's steady runs: an unconfined cell never goes dry. A saturated thickness
+// at or below resid_thick is smoothed instead, falling towards 0.1 resid_thick as the head
+// sinks below the bottom, so every cell keeps its conductance.
+struct Smoothing {
+  double resid_thick = 0;
+};
+void trans(State& s, const Smoothing& smoothing);
+
 }  // namespace flow

@@ -67,20 +67,38 @@ void fluxes(State& s) {
   }
 }
 
+// A value in double precision, or rounded to single precision and written as such.
+void real(common::FreeRecord& record, double value, bool single) {
+  if (single) {
+    record << static_cast<float>(value);
+  } else {
+    record << value;
+  }
+}
+
+void write_real(common::OutFile& out, double value, bool single) {
+  common::FreeRecord record;
+  real(record, value, single);
+  out.record(record.str());
+}
+
 // One record per row, top row first.
 template <class Value>
-void write_grid(common::OutFile& out, const State& s, Value value) {
+void write_grid(common::OutFile& out, const State& s, Value value, bool single = false) {
   for (int j = 1; j <= s.ny; ++j) {
     common::FreeRecord record;
-    for (int i = 1; i <= s.nx; ++i) record << static_cast<double>(value(i, j));
+    for (int i = 1; i <= s.nx; ++i) real(record, static_cast<double>(value(i, j)), single);
     out.record(record.str());
   }
 }
 
 }  // namespace
 
-void stores(State& s) {
-  s.field_name = flow_field_name(s.model_name, s.kper);
+void stores(State& s, const FieldOptions& options) {
+  const int name_period = options.name_period != 0 ? options.name_period : s.kper;
+  s.field_name = flow_field_name(s.model_name, name_period);
+  const int well_period = options.well_period != 0 ? options.well_period : s.kper;
+  const bool single = options.single_precision;
   double highest = 0, lowest = 0;
   head_range(s, highest, lowest);
   fluxes(s);
@@ -93,36 +111,40 @@ void stores(State& s) {
   out.free(s.ny);
   out.free(highest);
   out.free(lowest);
-  for (int i = 1; i <= s.nx; ++i) out.free(s.delx(i));
-  for (int j = 1; j <= s.ny; ++j) out.free(s.dely(j));
+  for (int i = 1; i <= s.nx; ++i) write_real(out, s.delx(i), single);
+  for (int j = 1; j <= s.ny; ++j) write_real(out, s.dely(j), single);
 
   const bool unconfined_1 = s.aq_type == 1;
+  auto dry = [&](int i, int j) {
+    return options.wet_at_bottom ? s.head(i, j) < s.bottom(i, j) : below_bottom(s, i, j);
+  };
   write_grid(out, s, [&](int i, int j) {
-    return unconfined_1 && below_bottom(s, i, j) ? missing_value : s.head(i, j);
-  });
+    return unconfined_1 && dry(i, j) ? missing_value : s.head(i, j);
+  }, single);
   write_grid(out, s, [&](int i, int j) { return s.flux_x(i, j); });
   write_grid(out, s, [&](int i, int j) { return s.flux_y(i, j); });
   write_grid(out, s, [&](int i, int j) {
     if (s.aq_type == 0) return s.thickness(i, j);
     const double b = s.head(i, j) - s.bottom(i, j);
-    return b == 0 ? -1.0 : b;
-  });
+    return b == 0 && !options.wet_at_bottom ? -1.0 : b;
+  }, single);
 
   out.free(s.nwel);
   if (s.nwel != 0) {
     for (int w = 1; w <= s.nwel; ++w) {
       out.free(s.well_col(w));
       out.free(s.well_row(w));
-      out.free(s.well_rate(w, s.kper));
+      write_real(out, s.well_rate(w, well_period), single);
     }
   }
-  write_grid(out, s, [&](int i, int j) { return s.fixed_source(i, j); });
-  write_grid(out, s, [&](int i, int j) { return s.ts_fac * s.recharge(i, j); });
+  write_grid(out, s, [&](int i, int j) { return s.fixed_source(i, j); }, single);
+  write_grid(out, s, [&](int i, int j) { return s.ts_fac * s.recharge(i, j); }, single);
   write_grid(out, s, [&](int i, int j) {
     const double level = s.head(i, j) >= s.leak_bottom(i, j) ? s.head(i, j) : s.leak_bottom(i, j);
     return s.leakance(i, j) * (s.leak_stage(i, j) - level);
-  });
-  write_grid(out, s, [&](int i, int j) { return s.storage(i, j) / (s.delx(i) * s.dely(j)); });
+  }, single);
+  write_grid(out, s, [&](int i, int j) { return s.storage(i, j) / (s.delx(i) * s.dely(j)); },
+             single);
   write_grid(out, s, [&](int i, int j) {
     return per_step((s.head_start(i, j) - s.head(i, j)) * s.storage(i, j), s.delt);
   });

@@ -75,10 +75,10 @@ void initial_residual(State& s, CellVector& piv, CellVector& zvec) {
 
 }  // namespace
 
-void matrix(State& s, CellVector& piv, CellVector& zvec, int precond) {
+void matrix(State& s, CellVector& piv, CellVector& zvec, int precond, const CellTests& tests) {
   assemble(s);
   const int nnode = s.nnode;
-  for (int n = 1; n <= nnode; ++n) s.active(n) = is_active(s.coef(n, 0));
+  for (int n = 1; n <= nnode; ++n) s.active(n) = cell_marks(s.coef(n, 0), tests);
   initial_residual(s, piv, zvec);
   if (precond == 0) {
     for (int n = 1; n <= nnode; ++n) {
@@ -86,8 +86,8 @@ void matrix(State& s, CellVector& piv, CellVector& zvec, int precond) {
       if (is_active(d)) s.sdir(n) = s.resid(n) / d;
     }
   } else if (precond == 1) {
-    matwacmi(s, piv, 1);
-    matsos(s, piv, zvec);
+    matwacmi(s, piv, 1, tests);
+    matsos(s, piv, zvec, tests);
   }
   s.rz = 0;
   for (int n = 1; n <= nnode; ++n) {

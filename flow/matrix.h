@@ -3,6 +3,7 @@
 // preconditioned residual and the first search direction.
 #pragma once
 
+#include "flow/preconditioner.h"
 #include "flow/state.h"
 
 namespace flow {
@@ -19,6 +20,9 @@ double per_step(double value, double delt);
 
 // `precond` 0: diagonal preconditioning; 1: incomplete Cholesky (may throw
 // CholeskyFailure).
-void matrix(State& s, CellVector& piv, CellVector& zvec, int precond);
+// `tests` reach the preconditioner only: the residual and the first search direction keep
+// the exact diagonal codes.
+void matrix(State& s, CellVector& piv, CellVector& zvec, int precond,
+            const CellTests& tests = {});
 
 }  // namespace flow

@@ -31,9 +31,10 @@ bool has_transient_steps(const State& s) { return s.mode != 0 && s.nper >= 1 && 
 
 }  // namespace
 
-void read_model_header(common::TextInput& in, State& s) {
+void read_model_header(common::TextInput& in, State& s, const ReaderOptions& options) {
   in.read_line(30, "title");
   in.read_one(s.mode, "simulation mode");
+  if (options.steady) s.mode = 0;
   in.read_one(s.aq_type, "aquifer type");
   in.read_one(s.aniso, "anisotropy factor");
   in.read_one(s.nper, "number of stress periods");
@@ -78,8 +79,8 @@ void read_model_header(common::TextInput& in, State& s) {
   }
 }
 
-void inputm(common::TextInput& in, State& s) {
-  read_model_header(in, s);
+void inputm(common::TextInput& in, State& s, const ReaderOptions& options) {
+  read_model_header(in, s, options);
   const int nx = s.nx, ny = s.ny;
 
   read_grid(in, s.head_start, nx, ny, "initial heads");
@@ -108,7 +109,8 @@ void inputm(common::TextInput& in, State& s) {
 
   read_grid(in, s.recharge, nx, ny, "recharge rate");
   for (int j = 1; j <= ny; ++j)
-    for (int i = 1; i <= nx; ++i) s.recharge(i, j) = s.recharge(i, j) * s.delx(i) * s.dely(j);
+    for (int i = 1; i <= nx; ++i)
+      if (options.area_scaled) s.recharge(i, j) = s.recharge(i, j) * s.delx(i) * s.dely(j);
 
   read_grid(in, s.bottom, nx, ny, "aquifer bottom");
 
@@ -116,7 +118,7 @@ void inputm(common::TextInput& in, State& s) {
   s.leak_flag = 0;
   for (int j = 1; j <= ny; ++j) {
     for (int i = 1; i <= nx; ++i) {
-      s.leakance(i, j) = s.leakance(i, j) * s.delx(i) * s.dely(j);
+      if (options.area_scaled) s.leakance(i, j) = s.leakance(i, j) * s.delx(i) * s.dely(j);
       if (s.leakance(i, j) > 0) s.leak_flag = 1;
     }
   }

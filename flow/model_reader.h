@@ -10,13 +10,19 @@
 
 namespace flow {
 
+// How the calibration reads a model; the defaults are flowrun's reading.
+struct ReaderOptions {
+  bool steady = false;        // the simulation mode is read and then set to 0 (steady state)
+  bool area_scaled = true;    // recharge and leakance multiplied by the cell area
+};
+
 // Reads the whole model file into the flow state: sizes and counts are checked against
 // the capacities as they are read, storage is coded (0 steady, 1e30 fixed head, else
 // times the cell area), recharge and leakance are multiplied by the cell area.
-void inputm(common::TextInput& in, State& s);
+void inputm(common::TextInput& in, State& s, const ReaderOptions& options = {});
 
 // Items up to and including the three hydrograph cells.
-void read_model_header(common::TextInput& in, State& s);
+void read_model_header(common::TextInput& in, State& s, const ReaderOptions& options = {});
 
 // One grid of the model file: ny reads, top row first, each of the nx values of a row.
 template <class Grid>

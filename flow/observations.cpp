@@ -73,11 +73,14 @@ void write_observation_results(common::OutFile& out, State& s) {
     obs.obs_hcalc(k) = obs.obs_w(k, 1) * s.head(i, j) + obs.obs_w(k, 2) * s.head(i + 1, j) +
                        obs.obs_w(k, 3) * s.head(i, j + 1) +
                        obs.obs_w(k, 4) * s.head(i + 1, j + 1);
-    out.record("  " + common::fit(obs.obs_name(k), 10) + ", " +
-               common::fmt_fixed(obs.obs_x(k), 12, 6) + ", " +
-               common::fmt_fixed(obs.obs_y(k), 12, 6) + ", " +
-               common::fmt_fixed(obs.obs_hcalc(k), 12, 6));
+    out.record(observation_result_line(obs.obs_name(k), obs.obs_x(k), obs.obs_y(k),
+                                       obs.obs_hcalc(k)));
   }
+}
+
+std::string observation_result_line(const std::string& name, double x, double y, double head) {
+  return "  " + common::fit(name, 10) + ", " + common::fmt_fixed(x, 12, 6) + ", " +
+         common::fmt_fixed(y, 12, 6) + ", " + common::fmt_fixed(head, 12, 6);
 }
 
 void write_hydrograph_header(common::OutFile& out, const State& s) {

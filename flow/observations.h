@@ -20,6 +20,9 @@ void place_observations(const State& s, ObservationTable& obs);
 // Places the points, interpolates the current heads and writes one line per placed point.
 void write_observation_results(common::OutFile& out, State& s);
 
+// One line of the observation-result file: name, x, y and head.
+std::string observation_result_line(const std::string& name, double x, double y, double head);
+
 // Hydrograph file: header, the three cells and the initial heads.
 void write_hydrograph_header(common::OutFile& out, const State& s);
 

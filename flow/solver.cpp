@@ -14,12 +14,19 @@ namespace flow {
 
 namespace {
 
-enum class Inner { converged_at_once, converged, limit_reached, breakdown };
+// The cells in the solve: those matrix assembly marked active (diagonal neither 0 nor
+// 1e11), or with the threshold tests those with 1e-16 < |d| and d < 1e10.
+template <bool Thresholds>
+bool solved_for(const unsigned char* active, int n) {
+  if constexpr (Thresholds) return (active[n] & in_solve) != 0;
+  return active[n] != 0;
+}
 
 // One pass in cell order: first the new search direction p = z + beta p of the row below
 // (z the preconditioned residual), which the product of this row needs, then
 // q = A p for the active cells of this row and the running sum of q p. Doing the update
 // of p here, one row ahead, saves a pass over the grid per iteration.
+template <bool Thresholds>
 struct ProductSweep {
   MatrixRows a;
   const unsigned char* active;
@@ -32,22 +39,24 @@ struct ProductSweep {
   double beta = 0;
   double qp = 0;
 
+  bool solved(int n) const { return solved_for<Thresholds>(active, n); }
+
   void update_row(int j) {
     const int first = 1 + (j - 1) * nx;
     if (precond == 0) {
       for (int n = first; n < first + nx; ++n) {
-        if (active[n]) p[n] = resid[n] / a.row[0][n] + beta * p[n];
+        if (solved(n)) p[n] = resid[n] / a.row[0][n] + beta * p[n];
       }
     } else if (precond == 1) {
       for (int n = first; n < first + nx; ++n) {
-        if (active[n]) p[n] = zvec[n] + beta * p[n];
+        if (solved(n)) p[n] = zvec[n] + beta * p[n];
       }
     }
   }
 
   template <bool W, bool E, bool N, bool S>
   void cell(int n, int, int) {
-    if (!active[n]) return;
+    if (!solved(n)) return;
     using Slot = Slots<W, E, N, S>;
     double product = a.row[0][n] * p[n];
     if constexpr (W) product = product + a.row[Slot::west][n] * p[n - 1];
@@ -70,17 +79,18 @@ struct ProductSweep {
   }
 };
 
-// Conjugate-gradient iterations on the system that matrix() set up: residual in resid,
-// search direction p in sdir, q = A p in aprod. Cells that are not active keep p = q = 0.
-Inner inner_iterations(common::Console& console, State& s, CellVector& piv, CellVector& zvec,
-                       int precond) {
+// Residual in resid, search direction p in sdir, q = A p in aprod. Cells that are not
+// active keep p = q = 0.
+template <bool Thresholds>
+Inner iterate(common::Console& console, State& s, CellVector& piv, CellVector& zvec,
+              int precond, const InnerOptions& options) {
   const int nx = s.nx, ny = s.ny;
   double* const p = &s.sdir(0);
   double* const q = &s.aprod(0);
   double* const resid = &s.resid(0);
   const MatrixRows a(s);
   const unsigned char* const active = &s.active(0);
-  ProductSweep product{a, active, p, q, resid, &zvec(0), nx, ny, precond};
+  ProductSweep<Thresholds> product{a, active, p, q, resid, &zvec(0), nx, ny, precond};
   for (;;) {
     ++s.n_inner;
     product.run();
@@ -99,7 +109,7 @@ Inner inner_iterations(common::Console& console, State& s, CellVector& piv, Cell
       const int before = (j - 1) * nx;
       for (int i = 1; i <= nx; ++i) {
         const int n = before + i;
-        if (!active[n]) continue;
+        if (!product.solved(n)) continue;
         const double step = alpha * p[n];
         head[i] += step;
         resid[n] = resid[n] - alpha * q[n];
@@ -108,11 +118,11 @@ Inner inner_iterations(common::Console& console, State& s, CellVector& piv, Cell
       }
     }
     if (precond == 1) {
-      matwacmi(s, piv, 0);
-      matsos(s, piv, zvec);
+      matwacmi(s, piv, 0, options.tests);
+      matsos(s, piv, zvec, options.tests);
       const double* const z = &zvec(0);
       for (int n = 1; n <= s.nnode; ++n) {
-        if (active[n]) rho = rho + z[n] * resid[n];
+        if (product.solved(n)) rho = rho + z[n] * resid[n];
       }
     }
     product.beta = rho == 0 && s.rz == 0 ? 0.0 : rho / s.rz;
@@ -120,12 +130,22 @@ Inner inner_iterations(common::Console& console, State& s, CellVector& piv, Cell
     s.rz = rho;
     s.max_dh = largest;
 
-    if (s.panel_on == 1) proto(console, s);
+    if (s.panel_on == 1) options.panel(console, s);
     if (s.n_inner > s.max_inner) return Inner::limit_reached;
     if (s.max_dh > s.head_crit) continue;
     return s.n_inner == 1 ? Inner::converged_at_once : Inner::converged;
   }
 }
+
+}  // namespace
+
+Inner inner_iterations(common::Console& console, State& s, CellVector& piv, CellVector& zvec,
+                       int precond, const InnerOptions& options) {
+  if (options.tests.thresholds) return iterate<true>(console, s, piv, zvec, precond, options);
+  return iterate<false>(console, s, piv, zvec, precond, options);
+}
+
+namespace {
 
 // Largest and summed head change of the outer iteration over the wet cells; true when
 // either meets the criterion.

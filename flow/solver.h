@@ -4,9 +4,26 @@
 
 #include "common/console.h"
 #include "common/textout.h"
+#include "flow/preconditioner.h"
+#include "flow/proto.h"
 #include "flow/state.h"
 
 namespace flow {
+
+// How a run of inner iterations ended.
+enum class Inner { converged_at_once, converged, limit_reached, breakdown };
+
+// The inner iterations as the calibration's steady runs use them; the defaults are
+// flowrun's: exact diagonal codes and its panel.
+struct InnerOptions {
+  CellTests tests;
+  void (*panel)(common::Console&, const State&) = proto;
+};
+
+// Conjugate-gradient iterations on the system that matrix() set up, updating `head`
+// until the largest change is at most head_crit or max_inner + 1 iterations are done.
+Inner inner_iterations(common::Console& console, State& s, CellVector& piv, CellVector& zvec,
+                       int precond, const InnerOptions& options = {});
 
 // Solves the current time step into `head`, logging to the protocol file and showing the
 // panel when panel_on. When the step does not converge it reports so on the console; a
