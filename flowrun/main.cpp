@@ -10,7 +10,6 @@
 
 #include "common/console.h"
 #include "common/error.h"
-#include "common/power.h"
 #include "common/program.h"
 #include "common/textin.h"
 #include "common/textout.h"
@@ -22,6 +21,7 @@
 #include "flow/preconditioner.h"
 #include "flow/solver.h"
 #include "flow/state.h"
+#include "flow/time_step.h"
 
 namespace {
 
@@ -67,38 +67,6 @@ void read_solver_control(const std::string& name, flow::State& s, int& precond) 
 std::string shown_name(const std::string& name) {
   const std::size_t blank = name.find(' ');
   return blank == std::string::npos ? std::string() : name.substr(0, blank + 1);
-}
-
-// Time-series factor at the middle of the step: linear between the series points; kept
-// from the previous step when no interval holds that time.
-void update_ts_factor(flow::State& s) {
-  if (s.ts_switch == 0) {
-    s.ts_fac = 1;
-    return;
-  }
-  if (s.ts_switch != 1) return;
-  const double t = (s.elapsed - 0.5 * s.delt) * flow::days_per_second;
-  for (int k = 1; k <= s.nts - 1; ++k) {
-    if (s.ts_time(k) <= t && t <= s.ts_time(k + 1)) {
-      s.ts_fac = s.ts_factor(k) + (s.ts_factor(k + 1) - s.ts_factor(k)) * (t - s.ts_time(k)) /
-                                      (s.ts_time(k + 1) - s.ts_time(k));
-      return;
-    }
-  }
-}
-
-void build_sources(flow::State& s) {
-  for (int j = 1; j <= s.ny; ++j) {
-    for (int i = 1; i <= s.nx; ++i) {
-      s.head_start(i, j) = s.head(i, j);
-      s.source(i, j) = s.ts_fac * s.recharge(i, j) + s.fixed_source(i, j);
-    }
-  }
-  if (s.nwel != 0) {
-    for (int w = 1; w <= s.nwel; ++w) {
-      s.source(s.well_col(w), s.well_row(w)) += s.well_rate(w, s.kper);
-    }
-  }
 }
 
 void run(common::Console& console, std::istream& answers_stream) {
@@ -156,19 +124,14 @@ void run(common::Console& console, std::istream& answers_stream) {
 
   flow::CellVector piv, zvec;
   for (s.kper = 1; s.kper <= s.nper; ++s.kper) {
-    // Each step tmult times as long as the one before, the nstep steps filling the period.
-    if (s.tmult == 1) {
-      s.delt = s.period_len(s.kper) / s.nstep;
-    } else {
-      s.delt = s.period_len(s.kper) * (1 - s.tmult) / (1 - common::ipow(s.tmult, s.nstep));
-    }
+    s.delt = flow::first_step_length(s);
     for (s.kstep = 1; s.kstep <= s.nstep; ++s.kstep) {
       // Growing here rather than after the step leaves delt at the length of the last step
       // solved, which the flow from storage of the flow-field file divides by.
       if (s.kstep > 1) s.delt = s.delt * s.tmult;
       s.elapsed = s.elapsed + s.delt;
-      update_ts_factor(s);
-      build_sources(s);
+      flow::update_ts_factor(s);
+      flow::build_sources(s);
       protocol.record("Period=" + common::fmt_int(s.kper, 3) + " STEP=" +
                       common::fmt_int(s.kstep, 4));
       flow::pcg(console, protocol, s, piv, zvec, precond);
