@@ -10,7 +10,15 @@ constexpr char esc = '\x1b';
 
 void Console::write(std::string_view text) {
   out_ << text;
+  if (flush_interval_.count() == 0 ||
+      std::chrono::steady_clock::now() - last_flush_ >= flush_interval_) {
+    flush();
+  }
+}
+
+void Console::flush() {
   out_.flush();
+  if (flush_interval_.count() != 0) last_flush_ = std::chrono::steady_clock::now();
 }
 
 void Console::record(std::string_view text) {
@@ -53,9 +61,10 @@ void Console::answer_read() {
 }
 
 void Console::finish() {
-  if (line_open_) write("\n");
+  if (line_open_) out_ << '\n';
   line_open_ = false;
   after_position_ = false;
+  flush();
 }
 
 void pause(std::string_view text, std::ostream& err, std::istream& in, bool interactive) {

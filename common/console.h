@@ -8,6 +8,7 @@
 // at the cursor, its first character included.
 #pragma once
 
+#include <chrono>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -34,8 +35,15 @@ class Console {
 
   // An answer was read from the console after a prompt.
   void answer_read();
-  // Ends the open line; called once at the end of the run.
+  // Ends the open line and flushes; called once at the end of the run.
   void finish();
+
+  // By default every record is flushed at once. With an interval, the stream is flushed
+  // only when that much time has passed since the last flush (and by flush() and
+  // finish()), so a panel updated thousands of times a second costs no system calls.
+  // The bytes written are the same either way.
+  void set_flush_interval(std::chrono::milliseconds interval) { flush_interval_ = interval; }
+  void flush();
 
   std::ostream& stream() { return out_; }
 
@@ -46,6 +54,8 @@ class Console {
   bool answers_echo_newline_;
   bool line_open_ = false;
   bool after_position_ = false;
+  std::chrono::milliseconds flush_interval_{0};
+  std::chrono::steady_clock::time_point last_flush_{};
 };
 
 // Numerical warning: the text (when not empty), a new line and "Press Enter to Continue."

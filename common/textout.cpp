@@ -1,5 +1,6 @@
 #include "common/textout.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,9 +34,14 @@ struct Decimal {
   int exponent = 0;
 };
 
+// std::to_chars rounds the exact binary value correctly, as printf's %.*e does, at a
+// fraction of the cost (the flow-field files hold millions of numbers).
 Decimal decimal(double value, int digits) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", digits - 1, std::fabs(value));
+  const auto end =
+      std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
+                    digits - 1).ptr;
+  *end = '\0';
   Decimal d;
   for (const char* p = buf; *p && *p != 'e'; ++p) {
     if (*p != '.') d.digits += *p;
@@ -97,8 +103,8 @@ std::string fmt_exp(double value, int width, int decimals) {
   if (!std::isfinite(value)) return non_finite(value, width);
   Decimal d = decimal(value, decimals + 1);
   if (value == 0) d.exponent = 0;
-  std::string text = (std::signbit(value) ? "-" : "") + d.digits.substr(0, 1) + "." +
-                     d.digits.substr(1) + exponent_field(d.exponent);
+  std::string text = std::signbit(value) ? "-" : "";
+  text += d.digits.substr(0, 1) + "." + d.digits.substr(1) + exponent_field(d.exponent);
   return right(text, width);
 }
 

@@ -25,6 +25,8 @@ inline constexpr double missing_value = -9999.0;
 inline constexpr double fixed_head_diagonal = 1e11;
 inline constexpr double seconds_per_day = 86400.0;
 inline constexpr double days_per_second = 1.1574074074074073e-05;
+// Start of every search for a largest head change: single-precision -1e25, widened.
+inline constexpr double no_change = -9.999999562023526e+24;
 
 // Node grid: indices 0..152 with a ghost ring around the model; cell grid: 0..151;
 // cell vector: 0..22801 by cell number.
@@ -32,6 +34,18 @@ using NodeGrid = common::Array2<double, 0, max_cols + 1>;
 using CellGrid = common::Array2<double, 0, max_cols>;
 using IntNodeGrid = common::Array2<int, 0, max_cols + 1>;
 using CellVector = common::Array1<double, 0, max_cells>;
+
+// Observation points of the observation file and their interpolation squares.
+struct ObservationTable {
+  common::Array1<std::string, 1, max_obs> obs_name;  // 10 characters
+  common::Array1<double, 1, max_obs> obs_x, obs_y;   // from the left and the lower edge
+  common::Array1<double, 1, max_obs> obs_head;       // observed head (not used by flowrun)
+  common::Array1<int, 1, max_obs> obs_col, obs_row;  // upper-left cell of the square; 0 none
+  common::Array2<double, 1, max_obs, 1, 4> obs_w;    // weights of (i,j), (i+1,j), (i,j+1), (i+1,j+1)
+  common::Array1<double, 1, max_obs> obs_hcalc;      // interpolated head
+  int nobs = 0;
+  bool obs_read_ok = false;  // the file opened and every record read was good
+};
 using common::NeighbourTable;
 
 struct State {
@@ -116,6 +130,19 @@ struct State {
   double max_dh = 0;       // largest head change of the last inner iteration
   double rewet_thresh = 0; // re-wetting threshold
   NodeGrid transm_read;    // transm as read, for re-wetting
+
+  // Solver state kept for the whole run
+  NodeGrid head_prev;      // heads at the start of the current outer iteration
+  IntNodeGrid dry_flag;    // 0 wet, 1 dry, 2 wetted in this iteration
+  int dh_col = 0, dh_row = 0;  // cell of the largest head change of the last test
+  double piv_ref = 0;      // first non-zero incomplete-Cholesky pivot of the run
+  // Cells solved for (diagonal neither 0 nor 1e11), marked by matrix assembly for the
+  // solver's sweeps.
+  common::Array1<unsigned char, 0, max_cells> active;
+
+  // Driver: observation points and the heads of the current hydrograph line
+  ObservationTable obs;
+  common::Array1<double, 1, hydrograph_cells> hyd_head;
 };
 
 }  // namespace flow

@@ -86,4 +86,41 @@ TEST(Pause, WritesTextAndWaitsOnlyWhenInteractive) {
   EXPECT_TRUE(in.eof());  // one line was awaited
 }
 
+// Counts how often the console flushes its stream.
+class CountingBuffer : public std::stringbuf {
+ public:
+  int syncs = 0;
+
+ protected:
+  int sync() override {
+    ++syncs;
+    return std::stringbuf::sync();
+  }
+};
+
+TEST(ConsoleRecords, FlushIntervalKeepsBytesAndDefersFlushes) {
+  auto write_panel = [](Console& console) {
+    for (int k = 0; k < 100; ++k) {
+      common::locate(console, 10, 18);
+      console.record("  INNER ITERATION");
+    }
+  };
+  CountingBuffer every_record, throttled;
+  std::ostream out_every(&every_record), out_throttled(&throttled);
+  {
+    Console console(out_every);
+    write_panel(console);
+  }
+  {
+    Console console(out_throttled);
+    console.set_flush_interval(std::chrono::hours(1));
+    console.flush();
+    write_panel(console);
+    EXPECT_EQ(throttled.syncs, 1);
+  }  // finish() flushes what is pending
+  EXPECT_EQ(throttled.str(), every_record.str());
+  EXPECT_EQ(throttled.syncs, 2);
+  EXPECT_GE(every_record.syncs, 200);
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,24 @@ TEST(FixedFields, WentDryLineFromItsFields) {
                            "] went dry); HEAD=" + fmt_exp(98.7654, 12, 5) + " Bottom=" +
                            fmt_exp(100.0, 12, 5);
   EXPECT_EQ(line, "(Node [ 12,  7] went dry); HEAD= 9.87654E+01 Bottom= 1.00000E+02");
+}
+
+// The digits of every form are those that printf's correctly rounded %e conversion gives.
+TEST(FreeFormatWrite, DigitsAgreeWithPrintf) {
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> mantissa(-10, 10);
+  std::uniform_int_distribution<int> exponent(-320, 300);
+  for (int k = 0; k < 20000; ++k) {
+    const double value = mantissa(rng) * std::pow(10.0, exponent(rng));
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.15E", value);
+    const std::string text = common::fmt_exp(value, 40, 15);
+    // fmt_exp writes E+dd for two-digit exponents and drops the E for three.
+    std::string printf_form = expected;
+    const auto e = printf_form.find('E');
+    if (printf_form.size() - e == 5) printf_form.erase(e, 1);
+    ASSERT_EQ(text.substr(text.find_first_not_of(' ')), printf_form) << value;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,141 @@
+#include "flow/model_reader.h"
+
+#include "common/error.h"
+
+namespace flow {
+
+void check_range(const common::TextInput& in, int value, int lo, int hi,
+                 std::string_view label) {
+  if (value >= lo && value <= hi) return;
+  throw common::InputError(
+      common::InputError::Kind::invalid,
+      common::located(in.name(), in.line_number(),
+                      std::string(label) + " " + std::to_string(value) + " is outside " +
+                          std::to_string(lo) + ".." + std::to_string(hi)));
+}
+
+namespace {
+
+[[noreturn]] void invalid(const common::TextInput& in, const std::string& what) {
+  throw common::InputError(common::InputError::Kind::invalid,
+                           common::located(in.name(), in.line_number(), what));
+}
+
+// A count of which the model may hold at most `capacity`; 0 or below means none.
+void check_count(const common::TextInput& in, int value, int capacity, std::string_view label) {
+  if (value > capacity) check_range(in, value, 0, capacity, label);
+}
+
+// Transient steps of no length would make the storage terms infinite.
+bool has_transient_steps(const State& s) { return s.mode != 0 && s.nper >= 1 && s.nstep >= 1; }
+
+}  // namespace
+
+void read_model_header(common::TextInput& in, State& s, const ReaderOptions& options) {
+  in.read_line(30, "title");
+  in.read_one(s.mode, "simulation mode");
+  if (options.steady) s.mode = 0;
+  in.read_one(s.aq_type, "aquifer type");
+  in.read_one(s.aniso, "anisotropy factor");
+  in.read_one(s.nper, "number of stress periods");
+  check_count(in, s.nper, max_periods, "number of stress periods");
+  in.read_one(s.nstep, "number of time steps");
+  in.read_one(s.tmult, "time-step multiplier");
+  if (has_transient_steps(s) && !(s.tmult > 0)) {
+    invalid(in, "time-step multiplier must be above 0 in a transient model");
+  }
+  in.read_one(s.nwel, "number of wells");
+  check_count(in, s.nwel, max_wells, "number of wells");
+  in.read_one(s.nx, "number of columns");
+  check_range(in, s.nx, 1, max_cols, "number of columns");
+  in.read_one(s.ny, "number of rows");
+  check_range(in, s.ny, 1, max_rows, "number of rows");
+  in.read_one(s.ts_switch, "time-series switch");
+
+  for (int i = 1; i <= s.nx; ++i) in.read_one(s.delx(i), "column width");
+  for (int j = 1; j <= s.ny; ++j) in.read_one(s.dely(j), "row height");
+  for (int p = 1; p <= s.nper; ++p) {
+    in.read_one(s.period_len(p), "stress period length");
+    if (has_transient_steps(s) && !(s.period_len(p) > 0)) {
+      invalid(in, "stress period length must be above 0 in a transient model");
+    }
+    s.period_len(p) *= seconds_per_day;
+  }
+  if (s.nwel != 0) {
+    for (int w = 1; w <= s.nwel; ++w) {
+      in.read_one(s.well_col(w), "well column");
+      check_range(in, s.well_col(w), 1, s.nx, "well column");
+      in.read_one(s.well_row(w), "well row");
+      check_range(in, s.well_row(w), 1, s.ny, "well row");
+      for (int p = 1; p <= s.nper; ++p) in.read_one(s.well_rate(w, p), "well rate");
+    }
+  }
+  // A hydrograph cell may lie on the ghost ring (an unused cell given as 0 0 reads head 0).
+  for (int k = 1; k <= hydrograph_cells; ++k) {
+    in.read_one(s.hyd_col(k), "hydrograph column");
+    check_range(in, s.hyd_col(k), 0, s.nx + 1, "hydrograph column");
+    in.read_one(s.hyd_row(k), "hydrograph row");
+    check_range(in, s.hyd_row(k), 0, s.ny + 1, "hydrograph row");
+  }
+}
+
+void inputm(common::TextInput& in, State& s, const ReaderOptions& options) {
+  read_model_header(in, s, options);
+  const int nx = s.nx, ny = s.ny;
+
+  read_grid(in, s.head_start, nx, ny, "initial heads");
+  for (int j = 1; j <= ny; ++j)
+    for (int i = 1; i <= nx; ++i) s.head(i, j) = s.head_start(i, j);
+
+  read_grid(in, s.transm, nx, ny, "transmissivity or conductivity");
+  for (int j = 1; j <= ny; ++j)
+    for (int i = 1; i <= nx; ++i) s.transm_read(i, j) = s.transm(i, j);
+
+  read_grid(in, s.thickness, nx, ny, "aquifer thickness");
+
+  read_grid(in, s.storage, nx, ny, "storage coefficient");
+  for (int j = 1; j <= ny; ++j) {
+    for (int i = 1; i <= nx; ++i) {
+      double& stored = s.storage(i, j);
+      if (stored > 1) {
+        stored = s.big_val;  // fixed-head cell
+      } else if (s.mode == 0) {
+        stored = 0;
+      } else {
+        stored = stored * s.delx(i) * s.dely(j);
+      }
+    }
+  }
+
+  read_grid(in, s.recharge, nx, ny, "recharge rate");
+  for (int j = 1; j <= ny; ++j)
+    for (int i = 1; i <= nx; ++i)
+      if (options.area_scaled) s.recharge(i, j) = s.recharge(i, j) * s.delx(i) * s.dely(j);
+
+  read_grid(in, s.bottom, nx, ny, "aquifer bottom");
+
+  read_grid(in, s.leakance, nx, ny, "leakage coefficient");
+  s.leak_flag = 0;
+  for (int j = 1; j <= ny; ++j) {
+    for (int i = 1; i <= nx; ++i) {
+      if (options.area_scaled) s.leakance(i, j) = s.leakance(i, j) * s.delx(i) * s.dely(j);
+      if (s.leakance(i, j) > 0) s.leak_flag = 1;
+    }
+  }
+
+  read_grid(in, s.leak_stage, nx, ny, "leakage water level");
+  read_grid(in, s.leak_bottom, nx, ny, "leakage layer bottom");
+  read_grid(in, s.fixed_source, nx, ny, "fixed source");
+
+  in.read_one(s.nts, "number of time-series points");
+  check_count(in, s.nts, max_ts_points, "number of time-series points");
+  for (int k = 1; k <= s.nts; ++k) {
+    in.read().item(s.ts_time(k), "time-series time").item(s.ts_factor(k), "time-series factor");
+  }
+
+  s.delx(nx + 1) = s.delx(nx);
+  s.dely(ny + 1) = s.dely(ny);
+  s.nnode = nx * ny;
+}
+
+}  // namespace flow

@@ -1,0 +1,110 @@
+#include "flow/observations.h"
+
+#include <string>
+
+#include "common/error.h"
+
+namespace flow {
+
+void read_observations(common::TextInput* in, ObservationTable& obs) {
+  obs.nobs = 0;
+  obs.obs_read_ok = in != nullptr;
+  if (in == nullptr) return;
+  for (int k = 1; k <= max_obs; ++k) {
+    try {
+      in->read()
+          .text(obs.obs_name(k), 10, "observation name")
+          .item(obs.obs_x(k), "observation x")
+          .item(obs.obs_y(k), "observation y")
+          .item(obs.obs_head(k), "observed head");
+    } catch (const common::InputError& e) {
+      if (!e.is_end_of_file()) obs.obs_read_ok = false;
+      return;
+    }
+    obs.nobs = k;
+  }
+}
+
+void place_observations(const State& s, ObservationTable& obs) {
+  const int nx = s.nx, ny = s.ny;
+  // Cell centres: x from the left edge, y upward from the lower edge of row ny.
+  common::Array1<double, 0, max_cols + 1> xc, yc;
+  double height = 0;
+  for (int j = 1; j <= ny; ++j) height += s.dely(j);
+  double above = 0, left = 0;
+  for (int j = 1; j <= ny; ++j) {
+    above += s.dely(j);
+    yc(j) = height - above + s.dely(j) / 2;
+  }
+  for (int i = 1; i <= nx; ++i) {
+    xc(i) = left + s.delx(i) / 2;
+    left += s.delx(i);
+  }
+  for (int k = 1; k <= obs.nobs; ++k) {
+    const double x = obs.obs_x(k), y = obs.obs_y(k);
+    obs.obs_col(k) = 0;
+    obs.obs_row(k) = 0;
+    for (int j = 1; j <= ny - 1 && obs.obs_col(k) == 0; ++j) {
+      for (int i = 1; i <= nx - 1; ++i) {
+        if (!(xc(i) <= x && x < xc(i + 1) && yc(j + 1) < y && y <= yc(j))) continue;
+        if (s.head(i, j) == missing_value || s.head(i + 1, j) == missing_value ||
+            s.head(i, j + 1) == missing_value || s.head(i + 1, j + 1) == missing_value) {
+          continue;
+        }
+        const double area = (xc(i + 1) - xc(i)) * (yc(j) - yc(j + 1));
+        obs.obs_col(k) = i;
+        obs.obs_row(k) = j;
+        obs.obs_w(k, 1) = (xc(i + 1) - x) * (y - yc(j + 1)) / area;
+        obs.obs_w(k, 2) = (x - xc(i)) * (y - yc(j + 1)) / area;
+        obs.obs_w(k, 3) = (xc(i + 1) - x) * (yc(j) - y) / area;
+        obs.obs_w(k, 4) = (x - xc(i)) * (yc(j) - y) / area;
+        break;
+      }
+    }
+  }
+}
+
+void write_observation_results(common::OutFile& out, State& s) {
+  ObservationTable& obs = s.obs;
+  place_observations(s, obs);
+  for (int k = 1; k <= obs.nobs; ++k) {
+    const int i = obs.obs_col(k), j = obs.obs_row(k);
+    if (i == 0) continue;
+    obs.obs_hcalc(k) = obs.obs_w(k, 1) * s.head(i, j) + obs.obs_w(k, 2) * s.head(i + 1, j) +
+                       obs.obs_w(k, 3) * s.head(i, j + 1) +
+                       obs.obs_w(k, 4) * s.head(i + 1, j + 1);
+    out.record(observation_result_line(obs.obs_name(k), obs.obs_x(k), obs.obs_y(k),
+                                       obs.obs_hcalc(k)));
+  }
+}
+
+std::string observation_result_line(const std::string& name, double x, double y, double head) {
+  return "  " + common::fit(name, 10) + ", " + common::fmt_fixed(x, 12, 6) + ", " +
+         common::fmt_fixed(y, 12, 6) + ", " + common::fmt_fixed(head, 12, 6);
+}
+
+void write_hydrograph_header(common::OutFile& out, const State& s) {
+  out.free("ZEBDATA-3");
+  for (int k = 1; k <= hydrograph_cells; ++k) {
+    out.free(s.hyd_col(k));
+    out.free(s.hyd_row(k));
+  }
+  std::string line = common::fmt_frac_exp(0.0, 12, 4) + "  ";
+  for (int k = 1; k <= hydrograph_cells; ++k) {
+    line += common::fmt_frac_exp(s.head(s.hyd_col(k), s.hyd_row(k)), 12, 4) + "  ";
+  }
+  out.record(line);
+}
+
+void write_hydrograph_line(common::OutFile& out, State& s) {
+  std::string line = common::fmt_frac_exp(s.elapsed, 18, 10) + "  ";
+  for (int k = 1; k <= hydrograph_cells; ++k) {
+    const int i = s.hyd_col(k), j = s.hyd_row(k);
+    s.hyd_head(k) = s.head(i, j);
+    if (s.aq_type == 1 && s.head(i, j) < s.bottom(i, j)) s.hyd_head(k) = s.bottom(i, j);
+    line += common::fmt_frac_exp(s.hyd_head(k), 18, 10) + "  ";
+  }
+  out.record(line);
+}
+
+}  // namespace flow

@@ -1,0 +1,33 @@
+// Heads reported at places: the three hydrograph cells after every time step, and the
+// observation points, interpolated between the four surrounding cell centres.
+#pragma once
+
+#include "common/textin.h"
+#include "common/textout.h"
+#include "flow/state.h"
+
+namespace flow {
+
+// Reads up to 200 points (name, x, y, observed head) from an opened observation file, or
+// none when `in` is null. The end of the file ends the list; a bad record ends it and
+// clears obs_read_ok.
+void read_observations(common::TextInput* in, ObservationTable& obs);
+
+// Finds each point's square of four cell centres with no missing head and its bilinear
+// weights; a point outside every usable square keeps obs_col 0.
+void place_observations(const State& s, ObservationTable& obs);
+
+// Places the points, interpolates the current heads and writes one line per placed point.
+void write_observation_results(common::OutFile& out, State& s);
+
+// One line of the observation-result file: name, x, y and head.
+std::string observation_result_line(const std::string& name, double x, double y, double head);
+
+// Hydrograph file: header, the three cells and the initial heads.
+void write_hydrograph_header(common::OutFile& out, const State& s);
+
+// One hydrograph line: the time in seconds and the heads of the three cells, an unconfined
+// cell that has fallen dry showing its bottom.
+void write_hydrograph_line(common::OutFile& out, State& s);
+
+}  // namespace flow

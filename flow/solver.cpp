@@ -1,0 +1,211 @@
+#include "flow/solver.h"
+
+#include <cmath>
+
+#include "common/error.h"
+#include "flow/cell_sweep.h"
+#include "flow/conductance.h"
+#include "flow/flow_field.h"
+#include "flow/matrix.h"
+#include "flow/preconditioner.h"
+#include "flow/proto.h"
+
+namespace flow {
+
+namespace {
+
+// The cells in the solve: those matrix assembly marked active (diagonal neither 0 nor
+// 1e11), or with the threshold tests those with 1e-16 < |d| and d < 1e10.
+template <bool Thresholds>
+bool solved_for(const unsigned char* active, int n) {
+  if constexpr (Thresholds) return (active[n] & in_solve) != 0;
+  return active[n] != 0;
+}
+
+// One pass in cell order: first the new search direction p = z + beta p of the row below
+// (z the preconditioned residual), which the product of this row needs, then
+// q = A p for the active cells of this row and the running sum of q p. Doing the update
+// of p here, one row ahead, saves a pass over the grid per iteration.
+template <bool Thresholds>
+struct ProductSweep {
+  MatrixRows a;
+  const unsigned char* active;
+  double* p;
+  double* q;
+  const double* resid;
+  const double* zvec;
+  int nx, ny, precond;
+  bool update_p = false;
+  double beta = 0;
+  double qp = 0;
+
+  bool solved(int n) const { return solved_for<Thresholds>(active, n); }
+
+  void update_row(int j) {
+    const int first = 1 + (j - 1) * nx;
+    if (precond == 0) {
+      for (int n = first; n < first + nx; ++n) {
+        if (solved(n)) p[n] = resid[n] / a.row[0][n] + beta * p[n];
+      }
+    } else if (precond == 1) {
+      for (int n = first; n < first + nx; ++n) {
+        if (solved(n)) p[n] = zvec[n] + beta * p[n];
+      }
+    }
+  }
+
+  template <bool W, bool E, bool N, bool S>
+  void cell(int n, int, int) {
+    if (!solved(n)) return;
+    using Slot = Slots<W, E, N, S>;
+    double product = a.row[0][n] * p[n];
+    if constexpr (W) product = product + a.row[Slot::west][n] * p[n - 1];
+    if constexpr (E) product = product + a.row[Slot::east][n] * p[n + 1];
+    if constexpr (N) product = product + a.row[Slot::north][n] * p[n - nx];
+    if constexpr (S) product = product + a.row[Slot::south][n] * p[n + nx];
+    q[n] = product;
+    qp = qp + product * p[n];
+  }
+
+  void run() {
+    qp = 0;
+    for (int j = 1; j <= ny; ++j) {
+      if (update_p) {
+        if (j == 1) update_row(1);
+        if (j < ny) update_row(j + 1);
+      }
+      sweep_row_of(nx, ny, j, *this);
+    }
+  }
+};
+
+// Residual in resid, search direction p in sdir, q = A p in aprod. Cells that are not
+// active keep p = q = 0.
+template <bool Thresholds>
+Inner iterate(common::Console& console, State& s, CellVector& piv, CellVector& zvec,
+              int precond, const InnerOptions& options) {
+  const int nx = s.nx, ny = s.ny;
+  double* const p = &s.sdir(0);
+  double* const q = &s.aprod(0);
+  double* const resid = &s.resid(0);
+  const MatrixRows a(s);
+  const unsigned char* const active = &s.active(0);
+  ProductSweep<Thresholds> product{a, active, p, q, resid, &zvec(0), nx, ny, precond};
+  for (;;) {
+    ++s.n_inner;
+    product.run();
+    // A residual of 0 needs no step; a vanishing curvature with a residual left means the
+    // system cannot be solved.
+    double alpha = 0;
+    if (product.qp != 0) {
+      alpha = s.rz / product.qp;
+    } else if (s.rz != 0) {
+      return Inner::breakdown;
+    }
+
+    double largest = no_change, rho = 0;
+    for (int j = 1; j <= ny; ++j) {
+      double* const head = &s.head(0, j);
+      const int before = (j - 1) * nx;
+      for (int i = 1; i <= nx; ++i) {
+        const int n = before + i;
+        if (!product.solved(n)) continue;
+        const double step = alpha * p[n];
+        head[i] += step;
+        resid[n] = resid[n] - alpha * q[n];
+        if (std::fabs(step) > largest) largest = std::fabs(step);
+        if (precond == 0) rho = rho + resid[n] * resid[n] / a.row[0][n];
+      }
+    }
+    if (precond == 1) {
+      matwacmi(s, piv, 0, options.tests);
+      matsos(s, piv, zvec, options.tests);
+      const double* const z = &zvec(0);
+      for (int n = 1; n <= s.nnode; ++n) {
+        if (product.solved(n)) rho = rho + z[n] * resid[n];
+      }
+    }
+    product.beta = rho == 0 && s.rz == 0 ? 0.0 : rho / s.rz;
+    product.update_p = true;  // done row by row in the next product
+    s.rz = rho;
+    s.max_dh = largest;
+
+    if (s.panel_on == 1) options.panel(console, s);
+    if (s.n_inner > s.max_inner) return Inner::limit_reached;
+    if (s.max_dh > s.head_crit) continue;
+    return s.n_inner == 1 ? Inner::converged_at_once : Inner::converged;
+  }
+}
+
+}  // namespace
+
+Inner inner_iterations(common::Console& console, State& s, CellVector& piv, CellVector& zvec,
+                       int precond, const InnerOptions& options) {
+  if (options.tests.thresholds) return iterate<true>(console, s, piv, zvec, precond, options);
+  return iterate<false>(console, s, piv, zvec, precond, options);
+}
+
+namespace {
+
+// Largest and summed head change of the outer iteration over the wet cells; true when
+// either meets the criterion.
+bool head_change_converged(common::OutFile& protocol, State& s) {
+  double largest = no_change, sum = 0;
+  for (int i = 1; i <= s.nx; ++i) {
+    for (int j = 1; j <= s.ny; ++j) {
+      if (s.dry_flag(i, j) != 0) continue;
+      const double d = std::fabs(s.head(i, j) - s.head_prev(i, j));
+      sum = sum + d;
+      if (d > largest) {
+        largest = d;
+        s.dh_col = i;
+        s.dh_row = j;
+      }
+    }
+  }
+  protocol.record("MAX. DELTA H=" + common::fmt_exp(largest, 15, 5) + " at cell (" +
+                  common::fmt_int(s.dh_col, 3) + "," + common::fmt_int(s.dh_row, 3) + ")");
+  protocol.record("SUM OF DELTA H=" + common::fmt_exp(sum, 15, 5));
+  if (largest <= s.head_crit) {
+    protocol.free("Convergence is reached.");
+    protocol.free(">>>MAX DELTA H < CRITERION");
+    return true;
+  }
+  if (0.1 * sum <= s.head_crit * s.nnode) {
+    protocol.free("Convergence is reached");
+    protocol.free("SUM OF DELTA H < CRITERION*10*NNode");
+    protocol.free("NNode is the number of nodes");
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void pcg(common::Console& console, common::OutFile& protocol, State& s, CellVector& piv,
+         CellVector& zvec, int precond) {
+  const int max_outer = s.max_outer;
+  for (s.n_outer = 1; s.n_outer <= max_outer; ++s.n_outer) {
+    protocol.record("ITERATION=" + common::fmt_int(s.n_outer, 3));
+    s.n_inner = 0;
+    for (int j = 1; j <= s.ny; ++j)
+      for (int i = 1; i <= s.nx; ++i) s.head_prev(i, j) = s.head(i, j);
+    trans(s, s.dry_flag, protocol);
+    matrix(s, piv, zvec, precond);
+    const Inner inner = inner_iterations(console, s, piv, zvec, precond);
+    if (inner == Inner::converged_at_once) return;
+    if (inner == Inner::breakdown) break;
+    if (max_outer > 1 && head_change_converged(protocol, s)) return;
+  }
+
+  common::locate(console, 18, 10);
+  if (s.nper > 1) {
+    console.free("FAILED TO CONVERGE! SAVE THE RESULT AND CONTINUE", " EXECUTION");
+    return;
+  }
+  console.free("FAILED TO CONVERGE! SAVE THE RESULT AND STOP", " EXECUTION");
+  stores(s);
+  throw common::ProgramStop(common::exit_numerical);
+}
+
+}  // namespace flow

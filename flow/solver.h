@@ -1,0 +1,36 @@
+// The heads at the end of one time step: outer iterations (conductances, drying and
+// re-wetting, matrix assembly) around inner preconditioned conjugate-gradient iterations.
+#pragma once
+
+#include "common/console.h"
+#include "common/textout.h"
+#include "flow/preconditioner.h"
+#include "flow/proto.h"
+#include "flow/state.h"
+
+namespace flow {
+
+// How a run of inner iterations ended.
+enum class Inner { converged_at_once, converged, limit_reached, breakdown };
+
+// The inner iterations as the calibration's steady runs use them; the defaults are
+// flowrun's: exact diagonal codes and its panel.
+struct InnerOptions {
+  CellTests tests;
+  void (*panel)(common::Console&, const State&) = proto;
+};
+
+// Conjugate-gradient iterations on the system that matrix() set up, updating `head`
+// until the largest change is at most head_crit or max_inner + 1 iterations are done.
+Inner inner_iterations(common::Console& console, State& s, CellVector& piv, CellVector& zvec,
+                       int precond, const InnerOptions& options = {});
+
+// Solves the current time step into `head`, logging to the protocol file and showing the
+// panel when panel_on. When the step does not converge it reports so on the console; a
+// model of several stress periods then goes on with the last heads, a model of one period
+// writes its flow-field file and stops (common::ProgramStop with status 1).
+// `precond` 0 diagonal, 1 incomplete Cholesky (may throw CholeskyFailure).
+void pcg(common::Console& console, common::OutFile& protocol, State& s, CellVector& piv,
+         CellVector& zvec, int precond);
+
+}  // namespace flow

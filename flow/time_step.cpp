@@ -1,0 +1,42 @@
+#include "flow/time_step.h"
+
+#include "common/power.h"
+
+namespace flow {
+
+double first_step_length(const State& s) {
+  if (s.tmult == 1) return s.period_len(s.kper) / s.nstep;
+  return s.period_len(s.kper) * (1 - s.tmult) / (1 - common::ipow(s.tmult, s.nstep));
+}
+
+void update_ts_factor(State& s) {
+  if (s.ts_switch == 0) {
+    s.ts_fac = 1;
+    return;
+  }
+  if (s.ts_switch != 1) return;
+  const double t = (s.elapsed - 0.5 * s.delt) * days_per_second;
+  for (int k = 1; k <= s.nts - 1; ++k) {
+    if (s.ts_time(k) <= t && t <= s.ts_time(k + 1)) {
+      s.ts_fac = s.ts_factor(k) + (s.ts_factor(k + 1) - s.ts_factor(k)) * (t - s.ts_time(k)) /
+                                      (s.ts_time(k + 1) - s.ts_time(k));
+      return;
+    }
+  }
+}
+
+void build_sources(State& s) {
+  for (int j = 1; j <= s.ny; ++j) {
+    for (int i = 1; i <= s.nx; ++i) {
+      s.head_start(i, j) = s.head(i, j);
+      s.source(i, j) = s.ts_fac * s.recharge(i, j) + s.fixed_source(i, j);
+    }
+  }
+  if (s.nwel != 0) {
+    for (int w = 1; w <= s.nwel; ++w) {
+      s.source(s.well_col(w), s.well_row(w)) += s.well_rate(w, s.kper);
+    }
+  }
+}
+
+}  // namespace flow

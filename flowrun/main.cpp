@@ -1,0 +1,170 @@
+// flowrun: two-dimensional groundwater flow through stress periods and time steps.
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "common/console.h"
+#include "common/error.h"
+#include "common/program.h"
+#include "common/textin.h"
+#include "common/textout.h"
+#include "common/topology.h"
+#include "flow/file_names.h"
+#include "flow/flow_field.h"
+#include "flow/model_reader.h"
+#include "flow/observations.h"
+#include "flow/preconditioner.h"
+#include "flow/solver.h"
+#include "flow/state.h"
+#include "flow/time_step.h"
+
+namespace {
+
+const std::string title = " PRECONDITIONED CONJUGATE-GRADIENT METHOD";
+
+struct FileNames {
+  std::string solver, observations, results, protocol;  // 80 characters each
+};
+
+// Asks until the answer names a file that opens, and reads the five names from it.
+FileNames read_name_file(common::Console& console, common::TextInput& answers,
+                         flow::State& s) {
+  std::optional<common::TextInput> name_file;
+  while (!name_file) {
+    console.free("Enter the name of the name-file: ");
+    console.flush();
+    const std::string answer = answers.read_line(80, "name of the name file");
+    console.answer_read();
+    name_file = common::TextInput::open(answer);
+  }
+  FileNames names;
+  s.model_name = name_file->read_line(80, "model file name");
+  names.solver = name_file->read_line(80, "solver-control file name");
+  names.observations = name_file->read_line(80, "observation file name");
+  names.results = name_file->read_line(80, "observation-result file name");
+  names.protocol = name_file->read_line(80, "protocol file name");
+  return names;
+}
+
+// Without the file every setting stays 0: no outer iteration, every solve fails.
+void read_solver_control(const std::string& name, flow::State& s, int& precond) {
+  auto control = common::TextInput::open(name);
+  if (!control) return;
+  control->read_one(s.max_outer, "maximum outer iterations");
+  control->read_one(s.max_inner, "maximum inner iterations");
+  control->read_one(s.head_crit, "head-change criterion");
+  control->read_one(precond, "preconditioner");
+  flow::check_range(*control, precond, 0, 1, "preconditioner");
+  control->read_one(s.rewet_thresh, "re-wetting threshold");
+}
+
+// The model file name up to and including its first blank; nothing without a blank.
+std::string shown_name(const std::string& name) {
+  const std::size_t blank = name.find(' ');
+  return blank == std::string::npos ? std::string() : name.substr(0, blank + 1);
+}
+
+void run(common::Console& console, std::istream& answers_stream) {
+  auto state = std::make_unique<flow::State>();
+  flow::State& s = *state;
+  s.big_val = flow::big_value;
+
+  common::TextInput answers(answers_stream, "console answer");
+  const FileNames names = read_name_file(console, answers, s);
+  int precond = 0;
+  read_solver_control(names.solver, s, precond);
+  common::OutFile protocol(names.protocol);
+  common::OutFile results(names.results);
+
+  auto model = common::TextInput::open(s.model_name);
+  if (!model) {
+    console.free("The file ", s.model_name, " does not exist!");
+    throw common::ProgramStop(common::exit_input);
+  }
+  {
+    auto observations = common::TextInput::open(names.observations);
+    flow::read_observations(observations ? &*observations : nullptr, s.obs);
+  }
+
+  common::cls(console);
+  common::frame(console, title);
+  common::locate(console, 23, 25);
+  console.free(" Read File: ", shown_name(s.model_name));
+  console.flush();
+  flow::inputm(*model, s);
+  model.reset();
+
+  s.panel_on = 1;
+  common::cls(console);
+  if (s.max_inner == 0) s.max_inner = s.nnode;
+  if (s.max_inner < 0) {
+    s.panel_on = 0;
+    s.max_inner = s.max_inner == INT_MIN ? INT_MAX : -s.max_inner;
+  }
+  if (s.panel_on == 1) {
+    common::frame(console, title);
+  } else {
+    common::locate(console, 22, 30);
+    console.free("CALCULATING! ");
+  }
+  console.flush();
+  if (s.head_crit == 0) s.head_crit = 1e-6;
+  if (s.rewet_thresh == 0) s.rewet_thresh = 0.01;
+  s.elapsed = 0;
+
+  common::point(s.nbr, s.nx, s.ny);
+  s.hvt_name = flow::hydrograph_name(s.model_name);
+  common::OutFile hydrograph(s.hvt_name);
+  flow::write_hydrograph_header(hydrograph, s);
+
+  flow::CellVector piv, zvec;
+  for (s.kper = 1; s.kper <= s.nper; ++s.kper) {
+    s.delt = flow::first_step_length(s);
+    for (s.kstep = 1; s.kstep <= s.nstep; ++s.kstep) {
+      // Growing here rather than after the step leaves delt at the length of the last step
+      // solved, which the flow from storage of the flow-field file divides by.
+      if (s.kstep > 1) s.delt = s.delt * s.tmult;
+      s.elapsed = s.elapsed + s.delt;
+      flow::update_ts_factor(s);
+      flow::build_sources(s);
+      protocol.record("Period=" + common::fmt_int(s.kper, 3) + " STEP=" +
+                      common::fmt_int(s.kstep, 4));
+      flow::pcg(console, protocol, s, piv, zvec, precond);
+      flow::write_hydrograph_line(hydrograph, s);
+    }
+    flow::stores(s);
+    if (s.nper == 1 && s.nstep == 1 && s.obs.obs_read_ok) {
+      flow::write_observation_results(results, s);
+    }
+  }
+  hydrograph.close();
+  protocol.close();
+  results.close();
+}
+
+}  // namespace
+
+int main() {
+  common::Console console(std::cout, isatty(0));
+  // The solver panel changes after every inner iteration; a few updates a second suffice.
+  console.set_flush_interval(std::chrono::milliseconds(200));
+  return common::run_program("flowrun", console, std::cerr, [&] {
+    try {
+      run(console, std::cin);
+    } catch (const flow::CholeskyFailure&) {
+      console.record("");
+      console.record("");
+      console.record(
+          "  CHOLESKY DIAGONAL LESS THAN ZERO --                 EXECUTION TERMINATED "
+          "(MATRIX NOT DIAGONALLY DOMINANT))");
+      console.flush();
+      common::pause("", std::cerr, std::cin, common::pause_is_interactive());
+      throw common::ProgramStop(common::exit_numerical);
+    }
+  });
+}

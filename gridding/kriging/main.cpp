@@ -1,0 +1,67 @@
+// kriging: estimates a value at every node of a rectilinear grid from scattered points by
+// ordinary kriging with one of five variogram models.
+//
+// Answers on standard input, one per line: point file, grid definition file, grid value
+// file, nsel, method, two unused reals, model, slope, expo, range, nugget. The only
+// console output is the progress line.
+#include <unistd.h>
+
+#include <iostream>
+#include <memory>
+
+#include "common/console.h"
+#include "common/program.h"
+#include "gridding/files.h"
+#include "gridding/kriging/answers.h"
+#include "gridding/kriging/exact_hit.h"
+#include "gridding/kriging/node.h"
+
+namespace {
+
+void run(common::Console& console, common::TextInput& input, std::ostream& err) {
+  const kriging::Answers answers = kriging::read_answers(input);
+
+  const auto points = std::make_unique<gridding::Points>();
+  gridding::read_points(answers.files.points, *points);
+  const auto grid = std::make_unique<gridding::GridDefinition>();
+  gridding::read_grid_definition(answers.files.grid_definition, gridding::max_axis, *grid);
+
+  // Fixed for the whole run: the size of every node's system and the sill.
+  const int nnb = kriging::neighbour_count(answers, points->npts, input.name());
+  kriging::Variogram variogram = answers.variogram;
+  variogram.sill = kriging::cmean(points->npts, points->z).variance;
+
+  const kriging::HitIndex hits(points->npts, points->x, points->y, grid->nx, grid->xg,
+                               grid->ny, grid->yg);
+  const auto order = std::make_unique<gridding::DistanceOrder>(*points);
+  const auto work = std::make_unique<kriging::NodeWork>(*order, answers, nnb, variogram);
+  const auto zg = std::make_unique<gridding::NodeValues>();
+  int singular = 0;
+  gridding::estimate_grid(console, *grid, gridding::progress_width, *zg,
+                          [&](int i, int j, float xp, float yp, float& zp) {
+                            if (const int p = hits.hit(i, j)) {
+                              zp = points->z(p);
+                            } else if (!work->estimate(xp, yp, zp)) {
+                              ++singular;
+                            }
+                          });
+  gridding::write_grid_values(answers.files.grid_values, *grid, *zg);
+
+  // A node whose system no row exchange can solve keeps 0.0, the value of a node
+  // without an estimate.
+  if (singular > 0) {
+    console.finish();
+    err << "kriging: grid nodes left at 0.0 for a singular kriging system: " << singular
+        << '\n';
+  }
+}
+
+}  // namespace
+
+int main() {
+  common::Console console(std::cout, isatty(0));
+  return common::run_program("kriging", console, std::cerr, [&] {
+    common::TextInput input = common::console_answers();
+    run(console, input, std::cerr);
+  });
+}

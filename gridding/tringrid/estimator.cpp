@@ -1,0 +1,112 @@
+// The estimator's entry: checks its arguments, lays out the work arrays and runs
+// triangulation, neighbour selection, location, derivatives and interpolation.
+//
+// Layout of the integer work array (n data points, m = max(31, 27 + ncp)):
+//   1 ncp, 2 ndp, 3 nip, 5 ntri, 6 nbrd of the call that built the tables;
+//   16 .. 6n        triangle vertices;
+//   6n+1 .. 24n     edge flags while triangulating, then the locator's section lists;
+//   24n+1 .. 30n    border segments (at most 3n entries once triangulated);
+//   27n+1 ..        neighbour lists, ncp per data point, written after triangulating;
+//   30n+1 .. 31n    insertion order while triangulating;
+//   mn+1 .. mn+nip  location codes of the output points.
+// The real work array holds the triangulation's distances (1 .. n), then the derivative
+// table (1 .. 5n).
+#include <algorithm>
+#include <string>
+
+#include "common/textout.h"
+#include "gridding/tringrid/estimator.h"
+
+namespace tringrid {
+
+namespace {
+
+void improper_parameters(common::Console& console, const State& s) {
+  using common::fmt_int;
+  error_message(console, " ***   IMPROPER INPUT PARAMETER VALUE(S).",
+                "   MD =" + fmt_int(s.md, 4) + "          NCP =" + fmt_int(s.ncp, 6) +
+                    "          NDP =" + fmt_int(s.ndp, 6) + "          NIP =" +
+                    fmt_int(s.nip, 6),
+                "IDBVIP");
+}
+
+}  // namespace
+
+void idbvip(common::Console& console, State& state, int md, int ncp, int ndp,
+            std::span<const float> xd_all, std::span<const float> yd_all,
+            std::span<const float> zd_all, int nip, std::span<const float> xi,
+            std::span<const float> yi, std::span<float> zi, std::span<int> iwork,
+            std::span<float> rwork, int method, int nsel) {
+  state.md = md;
+  state.ncp = ncp;
+  state.ndp = ndp;
+  state.nip = nip;
+  if (md < 1 || md > 3 || ncp < 2 || ncp >= ndp || ndp < 4 || nip < 1) {
+    improper_parameters(console, state);
+    return;
+  }
+
+  const auto iw = Slice<int>::of(iwork, 1, static_cast<int>(iwork.size()));
+  if (md == 1) {
+    iw(1) = ncp;
+    iw(2) = ndp;
+  } else if (iw(1) != ncp || iw(2) != ndp) {
+    improper_parameters(console, state);
+    return;
+  }
+  if (md <= 2) {
+    iw(3) = nip;
+  } else if (iw(3) != nip) {
+    improper_parameters(console, state);
+    return;
+  }
+
+  const int n = ndp;
+  const Coords xd(xd_all.data(), n), yd(yd_all.data(), n), zd(zd_all.data(), n);
+  const auto tri_vtx = Slice<int>::of(iwork, 16, 6 * n - 15);
+  const auto sections = Slice<int>::of(iwork, 6 * n + 1, 18 * n);
+  const auto brd_seg = Slice<int>::of(iwork, 24 * n + 1, 6 * n);
+  const auto near_pts = Slice<int>::of(iwork, 27 * n + 1, ncp * n);
+  const int codes = std::max(31, 27 + ncp) * n;
+  const auto pdrv = Slice<float>::of(rwork, 1, 5 * n);
+
+  if (md == 1) {
+    state.prepared = false;
+    state.derivatives_current = false;
+    idtang(console, n, xd, yd, state.ntri, tri_vtx, state.nbrd, brd_seg, sections,
+           Slice<int>::of(iwork, 30 * n + 1, n), Slice<float>::of(rwork, 1, n));
+    iw(5) = state.ntri;
+    iw(6) = state.nbrd;
+    if (state.ntri == 0) return;
+    idcldp(console, n, xd, yd, ncp, near_pts, method, nsel);
+    if (near_pts(1) == 0) return;
+    state.prepared = true;
+    state.locator.idlc = 0;  // a new triangulation: the locator's tables are rebuilt
+  }
+  // After a first call that could not triangulate or choose neighbours there is nothing
+  // to interpolate with: the output points keep their values.
+  if (!state.prepared) return;
+
+  if (md <= 2) {
+    if (state.recompute_each_call) state.locator.idlc = 0;
+    state.locator.previous = 0;  // every call starts with a fresh search
+    for (int k = 1; k <= nip; ++k) {
+      idlctn(state.locator, n, xd, yd, state.ntri, tri_vtx, state.nbrd, brd_seg, xi[k - 1],
+             yi[k - 1], iw(codes + k), sections);
+    }
+  }
+
+  // The derivatives depend on the data alone; new values (mode 3) need new ones.
+  if (state.recompute_each_call || md != 2 || !state.derivatives_current) {
+    idpdrv(n, xd, yd, zd, ncp, near_pts, pdrv);
+    state.derivatives_current = true;
+  }
+
+  state.interpolator.idpi = 0;
+  for (int k = 1; k <= nip; ++k) {
+    idptip(state.interpolator, xd, yd, zd, state.ntri, tri_vtx, state.nbrd, brd_seg, pdrv,
+           iw(codes + k), xi[k - 1], yi[k - 1], zi[k - 1]);
+  }
+}
+
+}  // namespace tringrid

@@ -1,0 +1,148 @@
+// Point location: the triangle that holds a point, found through a 3 by 3 pattern of
+// sections each listing the triangles that reach into it, or else the strip outside one
+// border segment or the wedge outside the corner between two.
+#include "gridding/tringrid/estimator.h"
+
+namespace tringrid {
+
+namespace {
+
+// Positive when p3 lies to the left of the directed line p1 -> p2.
+double side(double x1, double y1, double x2, double y2, double x3, double y3) {
+  return (x1 - x3) * (y2 - y3) - (y1 - y3) * (x2 - x3);
+}
+
+// Scalar product of p1 - p2 and p3 - p2.
+double spdt(double x1, double y1, double x2, double y2, double x3, double y3) {
+  return (x1 - x2) * (x3 - x2) + (y1 - y2) * (y3 - y2);
+}
+
+struct Vertex {
+  double x, y;
+};
+
+Vertex vertex(Coords xd, Coords yd, int p) { return {xd(p), yd(p)}; }
+
+bool inside(Coords xd, Coords yd, Slice<const int> tri_vtx, int t, double x, double y) {
+  const Vertex p1 = vertex(xd, yd, tri_vtx(3 * t - 2));
+  const Vertex p2 = vertex(xd, yd, tri_vtx(3 * t - 1));
+  const Vertex p3 = vertex(xd, yd, tri_vtx(3 * t));
+  return side(p1.x, p1.y, p2.x, p2.y, x, y) >= 0 && side(p2.x, p2.y, p3.x, p3.y, x, y) >= 0 &&
+         side(p3.x, p3.y, p1.x, p1.y, x, y) >= 0;
+}
+
+// Section 1..9 of a point: columns by the x bounds, rows by the y bounds.
+int section(const Locator& loc, float x, float y) {
+  const int column = (x >= loc.xs1 ? 1 : 0) + (x >= loc.xs2 ? 1 : 0);
+  const int row = (y >= loc.ys1 ? 1 : 0) + (y >= loc.ys2 ? 1 : 0);
+  return 1 + column + 3 * row;
+}
+
+void build_sections(Locator& loc, int ndp, Coords xd, Coords yd, int ntri,
+                    Slice<const int> tri_vtx, Slice<int> sections) {
+  float xmin = xd(1), xmax = xd(1), ymin = yd(1), ymax = yd(1);
+  for (int p = 2; p <= ndp; ++p) {
+    if (xd(p) < xmin) xmin = xd(p);
+    if (xd(p) > xmax) xmax = xd(p);
+    if (yd(p) < ymin) ymin = yd(p);
+    if (yd(p) > ymax) ymax = yd(p);
+  }
+  // One third in single precision, multiplied: the bounds are reproducible as stated.
+  const double third = float(1.0 / 3.0);
+  loc.xs1 = float((double(xmin) + xmin + xmax) * third);
+  loc.xs2 = float((double(xmin) + xmax + xmax) * third);
+  loc.ys1 = float((double(ymin) + ymin + ymax) * third);
+  loc.ys2 = float((double(ymin) + ymax + ymax) * third);
+
+  loc.listed.fill(0);
+  for (int t = 1; t <= ntri; ++t) {
+    const int i1 = tri_vtx(3 * t - 2), i2 = tri_vtx(3 * t - 1), i3 = tri_vtx(3 * t);
+    float bx0 = xd(i1), bx1 = xd(i1), by0 = yd(i1), by1 = yd(i1);
+    for (const int p : {i2, i3}) {
+      if (xd(p) < bx0) bx0 = xd(p);
+      if (xd(p) > bx1) bx1 = xd(p);
+      if (yd(p) < by0) by0 = yd(p);
+      if (yd(p) > by1) by1 = yd(p);
+    }
+    const bool rows[3] = {!(by0 > loc.ys1), !(by1 < loc.ys1 || by0 > loc.ys2), !(by1 < loc.ys2)};
+    const bool columns[3] = {bx0 <= loc.xs1, bx1 >= loc.xs1 && bx0 <= loc.xs2, bx1 >= loc.xs2};
+    for (int row = 0; row < 3; ++row) {
+      if (!rows[row]) continue;
+      for (int column = 0; column < 3; ++column) {
+        if (!columns[column]) continue;
+        const int s = 1 + column + 3 * row;
+        sections(9 * loc.listed[s - 1] + s) = t;
+        ++loc.listed[s - 1];
+      }
+    }
+    loc.box(4 * t - 3) = bx0;
+    loc.box(4 * t - 2) = bx1;
+    loc.box(4 * t - 1) = by0;
+    loc.box(4 * t) = by1;
+  }
+}
+
+// Whether the previous code still holds for (x, y).
+bool previous_holds(const Locator& loc, Coords xd, Coords yd, int ntri,
+                    Slice<const int> tri_vtx, int nbrd, Slice<const int> brd_seg, double x,
+                    double y) {
+  const int c = loc.previous;
+  if (c < 1) return false;
+  if (c <= ntri) return inside(xd, yd, tri_vtx, c, x, y);
+  const int il1 = c / (ntri + nbrd), il2 = c % (ntri + nbrd);
+  const Vertex p1 = vertex(xd, yd, brd_seg(3 * il1 - 2));
+  const Vertex p2 = vertex(xd, yd, brd_seg(3 * il1 - 1));
+  if (il1 == il2) {
+    return spdt(p1.x, p1.y, p2.x, p2.y, x, y) >= 0 && spdt(p2.x, p2.y, p1.x, p1.y, x, y) >= 0 &&
+           side(p1.x, p1.y, p2.x, p2.y, x, y) <= 0;
+  }
+  const Vertex p3 = vertex(xd, yd, brd_seg(3 * il2 - 1));
+  return spdt(p1.x, p1.y, p2.x, p2.y, x, y) <= 0 && spdt(p3.x, p3.y, p2.x, p2.y, x, y) <= 0;
+}
+
+int search(const Locator& loc, Coords xd, Coords yd, int ntri, Slice<const int> tri_vtx,
+           int nbrd, Slice<const int> brd_seg, float x, float y, Slice<int> sections) {
+  const int s = section(loc, x, y);
+  for (int k = 0; k < loc.listed[s - 1]; ++k) {
+    const int t = sections(9 * k + s);
+    if (x < loc.box(4 * t - 3) || x > loc.box(4 * t - 2) || y < loc.box(4 * t - 1) ||
+        y > loc.box(4 * t)) {
+      continue;
+    }
+    if (inside(xd, yd, tri_vtx, t, x, y)) return t;
+  }
+
+  // Outside the triangulated area.
+  for (int il1 = 1; il1 <= nbrd; ++il1) {
+    const Vertex p1 = vertex(xd, yd, brd_seg(3 * il1 - 2));
+    const Vertex p2 = vertex(xd, yd, brd_seg(3 * il1 - 1));
+    if (spdt(p2.x, p2.y, p1.x, p1.y, x, y) < 0) continue;  // before the segment's start
+    if (spdt(p1.x, p1.y, p2.x, p2.y, x, y) < 0) {           // beyond its end
+      const int il2 = il1 == nbrd ? 1 : il1 + 1;
+      const Vertex p3 = vertex(xd, yd, brd_seg(3 * il2 - 1));
+      if (spdt(p3.x, p3.y, p2.x, p2.y, x, y) <= 0) return il1 * (ntri + nbrd) + il2;
+      continue;
+    }
+    if (side(p1.x, p1.y, p2.x, p2.y, x, y) > 0) continue;  // on the inner side
+    return il1 * (ntri + nbrd) + il1;
+  }
+  return 1;
+}
+
+}  // namespace
+
+void idlctn(Locator& locator, int ndp, Coords xd, Coords yd, int ntri,
+            Slice<const int> tri_vtx, int nbrd, Slice<const int> brd_seg, float x, float y,
+            int& loc_code, Slice<int> sections) {
+  if (locator.idlc == 0) {
+    locator.idlc = 1;
+    build_sections(locator, ndp, xd, yd, ntri, tri_vtx, sections);
+    locator.previous = 0;
+  }
+  if (!previous_holds(locator, xd, yd, ntri, tri_vtx, nbrd, brd_seg, x, y)) {
+    locator.previous = search(locator, xd, yd, ntri, tri_vtx, nbrd, brd_seg, x, y, sections);
+  }
+  loc_code = locator.previous;
+}
+
+}  // namespace tringrid

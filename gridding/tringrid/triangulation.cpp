@@ -1,0 +1,324 @@
+// Triangulation of the data points: insertion by distance from the midpoint of the closest
+// pair, each new point joined to the part of the border it sees, then Lawson's diagonal
+// exchanges under the max-min angle criterion.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "common/textout.h"
+#include "gridding/tringrid/estimator.h"
+
+namespace tringrid {
+
+namespace {
+
+using common::fmt_frac_exp;
+using common::fmt_int;
+
+constexpr double tolerance_factor = 1.0e-6;
+constexpr int max_passes = 100;  // improvement passes per added point
+
+double sq(double v) { return v * v; }
+
+// Positive when point c lies to the left of the directed line a -> b.
+double side(Coords xd, Coords yd, int a, int b, int c) {
+  return (double(yd(c)) - yd(a)) * (double(xd(b)) - xd(a)) -
+         (double(xd(c)) - xd(a)) * (double(yd(b)) - yd(a));
+}
+
+void set_triangle(Slice<int> tri_vtx, int t, int p1, int p2, int p3) {
+  tri_vtx(3 * t - 2) = p1;
+  tri_vtx(3 * t - 1) = p2;
+  tri_vtx(3 * t) = p3;
+}
+
+void set_segment(Slice<int> brd_seg, int s, int start, int end, int t) {
+  brd_seg(3 * s - 2) = start;
+  brd_seg(3 * s - 1) = end;
+  brd_seg(3 * s) = t;
+}
+
+bool has_vertex(Slice<int> tri_vtx, int t, int p) {
+  return tri_vtx(3 * t - 2) == p || tri_vtx(3 * t - 1) == p || tri_vtx(3 * t) == p;
+}
+
+// The first vertex of triangle t, in table order, that is neither a nor b.
+int third_vertex(Slice<int> tri_vtx, int t, int a, int b) {
+  for (int e = 3 * t - 2; e <= 3 * t; ++e) {
+    if (tri_vtx(e) != a && tri_vtx(e) != b) return tri_vtx(e);
+  }
+  return tri_vtx(3 * t);
+}
+
+// The edges still to be tested for an exchange: those of the running pass first, the
+// ones appended in it behind them.
+class EdgeFlags {
+ public:
+  explicit EdgeFlags(Slice<int> store) : store_(store), capacity_(store.size() / 2) {}
+
+  int count() const { return count_; }
+  int a(int e) const { return store_(2 * e - 1); }
+  int b(int e) const { return store_(2 * e); }
+
+  // A full list takes no more edges: they are then not tested again, and the
+  // triangulation stays valid.
+  void append(int a, int b) {
+    if (count_ == capacity_) return;
+    ++count_;
+    store_(2 * count_ - 1) = a;
+    store_(2 * count_) = b;
+  }
+  // The edges from position `first` on become the whole list.
+  void keep_from(int first) {
+    const int kept = count_ - first + 1;
+    for (int e = 1; e <= kept; ++e) {
+      store_(2 * e - 1) = store_(2 * (first + e - 1) - 1);
+      store_(2 * e) = store_(2 * (first + e - 1));
+    }
+    count_ = kept;
+  }
+
+ private:
+  Slice<int> store_;
+  int capacity_;
+  int count_ = 0;
+};
+
+std::string ndp_counts(int ndp) { return "   NDP =" + fmt_int(ndp, 5); }
+
+void fail(common::Console& console, std::string_view error, const std::string& counts,
+          int& ntri) {
+  error_message(console, error, counts, "IDTANG");
+  ntri = 0;
+}
+
+}  // namespace
+
+int idxchg(Coords xd, Coords yd, int i1, int i2, int i3, int i4) {
+  const double x1 = xd(i1), y1 = yd(i1), x2 = xd(i2), y2 = yd(i2);
+  const double x3 = xd(i3), y3 = yd(i3), x4 = xd(i4), y4 = yd(i4);
+
+  const double u3 = (y2 - y3) * (x1 - x3) - (x2 - x3) * (y1 - y3);
+  const double u4 = (y1 - y4) * (x2 - x4) - (x1 - x4) * (y2 - y4);
+  if (u3 * u4 <= 0) return 0;  // not strictly convex: the other diagonal would leave it
+  const double u1 = (y3 - y1) * (x4 - x1) - (x3 - x1) * (y4 - y1);
+  const double u2 = (y4 - y2) * (x3 - x2) - (x4 - x2) * (y3 - y2);
+
+  const float a1 = float(sq(x1 - x3) + sq(y1 - y3));
+  const float b1 = float(sq(x1 - x4) + sq(y1 - y4));
+  const float c1 = float(sq(x3 - x4) + sq(y3 - y4));
+  const float a2 = float(sq(x2 - x4) + sq(y2 - y4));
+  const float b2 = float(sq(x2 - x3) + sq(y2 - y3));
+  const float c3 = float(sq(x1 - x2) + sq(y1 - y2));
+
+  // Squared sines of the smallest angles beside the present and the exchanged diagonal.
+  const double s1 = u1 * u1 / (double(c1) * (a1 > b1 ? a1 : b1));
+  const double s2 = u2 * u2 / (double(c1) * (a2 > b2 ? a2 : b2));
+  const double s3 = u3 * u3 / (double(c3) * (b2 > a1 ? b2 : a1));
+  const double s4 = u4 * u4 / (double(c3) * (b1 > a2 ? b1 : a2));
+  const double present = s1 < s2 ? s1 : s2;
+  const double exchanged = s3 < s4 ? s3 : s4;
+  return present < exchanged ? 1 : 0;
+}
+
+void idtang(common::Console& console, int ndp, Coords xd, Coords yd, int& ntri,
+            Slice<int> tri_vtx, int& nbrd, Slice<int> brd_seg, Slice<int> edge_flags,
+            Slice<int> order, Slice<float> dist) {
+  ntri = 0;
+  if (ndp < 4) {
+    fail(console, " ***   NDP LESS THAN 4.", ndp_counts(ndp), ntri);
+    return;
+  }
+
+  // The closest pair; the first pair in scan order wins a tie.
+  int ip1 = 1, ip2 = 2;
+  double d12 = sq(double(xd(2)) - xd(1)) + sq(double(yd(2)) - yd(1));
+  for (int i = 1; i <= ndp - 1; ++i) {
+    for (int j = i + 1; j <= ndp; ++j) {
+      const double d = sq(double(xd(j)) - xd(i)) + sq(double(yd(j)) - yd(i));
+      if (d == 0) {
+        fail(console, " ***   IDENTICAL DATA POINTS.",
+             ndp_counts(ndp) + "     IP1 =" + fmt_int(i, 5) + "     IP2 =" + fmt_int(j, 5) +
+                 "     XD =" + fmt_frac_exp(xd(i), 12, 4) + "     YD =" +
+                 fmt_frac_exp(yd(i), 12, 4),
+             ntri);
+        return;
+      }
+      if (d < d12) {
+        ip1 = i;
+        ip2 = j;
+        d12 = d;
+      }
+    }
+  }
+
+  // The other points in order of their distance from the midpoint of the pair (a
+  // selection sort: the first of equal distances is taken).
+  const double xm = (double(xd(ip1)) + xd(ip2)) / 2;
+  const double ym = (double(yd(ip1)) + yd(ip2)) / 2;
+  order(1) = ip1;
+  order(2) = ip2;
+  int placed = 2;
+  for (int p = 1; p <= ndp; ++p) {
+    if (p == ip1 || p == ip2) continue;
+    ++placed;
+    order(placed) = p;
+    dist(placed) = float(sq(xd(p) - xm) + sq(yd(p) - ym));
+  }
+  for (int k = 3; k <= ndp - 1; ++k) {
+    int m = k;
+    for (int l = k + 1; l <= ndp; ++l) {
+      if (dist(l) < dist(m)) m = l;
+    }
+    std::swap(order(k), order(m));
+    dist(m) = dist(k);
+  }
+
+  // The first triangle must not be degenerate: the nearest point clearly off the line of
+  // the pair comes third.
+  const double tolerance = tolerance_factor * d12;
+  int off_line = 0;
+  for (int k = 3; k <= ndp; ++k) {
+    if (std::fabs(side(xd, yd, ip1, ip2, order(k))) > tolerance) {
+      off_line = k;
+      break;
+    }
+  }
+  if (off_line == 0) {
+    fail(console, " ***   ALL COLLINEAR DATA POINTS.", ndp_counts(ndp), ntri);
+    return;
+  }
+  if (off_line > 3) {
+    const int p = order(off_line);
+    for (int l = off_line; l >= 4; --l) order(l) = order(l - 1);
+    order(3) = p;
+  }
+
+  int p1 = ip1, p2 = ip2;
+  const int p3 = order(3);
+  if (side(xd, yd, p1, p2, p3) < 0) std::swap(p1, p2);
+  set_triangle(tri_vtx, 1, p1, p2, p3);
+  set_segment(brd_seg, 1, p1, p2, 1);
+  set_segment(brd_seg, 2, p2, p3, 1);
+  set_segment(brd_seg, 3, p3, p1, 1);
+  ntri = 1;
+  nbrd = 3;
+
+  EdgeFlags flags(edge_flags);
+  for (int k = 4; k <= ndp; ++k) {
+    const int q = order(k);
+    const double xq = xd(q), yq = yd(q);
+
+    // The border seen from q runs from the left-most to the right-most start point; of
+    // start points in one direction within the tolerance the nearest counts.
+    int jmn = 1, jmx = 1;
+    double uxmn = xd(brd_seg(1)) - xq, uymn = yd(brd_seg(1)) - yq;
+    double dmn = sq(uxmn) + sq(uymn);
+    double tmn = tolerance_factor * dmn;
+    double uxmx = uxmn, uymx = uymn, dmx = dmn, tmx = tmn;
+    for (int j = 2; j <= nbrd; ++j) {
+      const int s = brd_seg(3 * j - 2);
+      const double dx = xd(s) - xq, dy = yd(s) - yq;
+      const double d = sq(dx) + sq(dy);
+      double c = dy * uxmn - dx * uymn;
+      if (c > tmn) {
+      } else if (c < -tmn || d < dmn) {
+        jmn = j;
+        uxmn = dx;
+        uymn = dy;
+        dmn = d;
+        tmn = tolerance_factor * d;
+      }
+      c = dy * uxmx - dx * uymx;
+      if (c < -tmx) {
+      } else if (c > tmx || d < dmx) {
+        jmx = j;
+        uxmx = dx;
+        uymx = dy;
+        dmx = d;
+        tmx = tolerance_factor * d;
+      }
+    }
+
+    // A point outside a proper area sees at least one segment, between two different
+    // extreme start points. When every start point lies in one direction from q within
+    // the tolerance, the points are collinear as far as the triangulation can tell:
+    // joining q to the whole border would overlap the triangles already there.
+    if (jmx == jmn) {
+      fail(console, " ***   ALL COLLINEAR DATA POINTS.", ndp_counts(ndp), ntri);
+      return;
+    }
+
+    // Rotate the border so that the visible part is segments jmx .. nbrd.
+    if (jmx < jmn) jmx += nbrd;
+    if (jmn > 1) {
+      int* const first = &brd_seg(1);
+      std::rotate(first, first + 3 * (jmn - 1), first + 3 * nbrd);
+      jmx -= jmn - 1;
+    }
+
+    // One new triangle on every visible segment.
+    for (int j = jmx; j <= nbrd; ++j) {
+      const int a = brd_seg(3 * j - 2), b = brd_seg(3 * j - 1), t = brd_seg(3 * j);
+      ++ntri;
+      set_triangle(tri_vtx, ntri, b, a, q);
+      if (j == jmx) set_segment(brd_seg, j, a, q, ntri);
+      if (j == nbrd) set_segment(brd_seg, jmx + 1, q, brd_seg(1), ntri);
+      const int c = third_vertex(tri_vtx, t, a, b);
+      if (idxchg(xd, yd, q, c, a, b) == 1) {
+        set_triangle(tri_vtx, t, c, a, q);
+        tri_vtx(3 * ntri - 1) = c;
+        if (j == jmx) brd_seg(3 * j) = t;
+        if (j == nbrd && brd_seg(3) == t) brd_seg(3) = ntri;
+        flags.append(a, c);
+        flags.append(c, b);
+      }
+    }
+    nbrd = jmx + 1;
+
+    // Improvement passes over the flagged edges.
+    for (int pass = 1; pass <= max_passes && flags.count() > 0; ++pass) {
+      const int present = flags.count();
+      for (int e = 1; e <= present; ++e) {
+        const int a = flags.a(e), b = flags.b(e);
+        int t1 = 0, t2 = 0;
+        for (int t = ntri; t >= 1; --t) {
+          if (!has_vertex(tri_vtx, t, a) || !has_vertex(tri_vtx, t, b)) continue;
+          if (t1 == 0) {
+            t1 = t;
+          } else {
+            t2 = t;
+            break;
+          }
+        }
+        if (t2 == 0) continue;
+        const int c1 = third_vertex(tri_vtx, t1, a, b);
+        const int c2 = third_vertex(tri_vtx, t2, a, b);
+        if (idxchg(xd, yd, c1, c2, a, b) != 1) continue;
+        set_triangle(tri_vtx, t1, c1, c2, a);
+        set_triangle(tri_vtx, t2, c2, c1, b);
+        flags.append(a, c1);
+        flags.append(c1, b);
+        flags.append(b, c2);
+        flags.append(c2, a);
+        for (int s = 1; s <= nbrd; ++s) {
+          const int start = brd_seg(3 * s - 2), end = brd_seg(3 * s - 1);
+          if ((start == a && end == c2) || (start == c2 && end == a)) brd_seg(3 * s) = t1;
+          if ((start == b && end == c1) || (start == c1 && end == b)) brd_seg(3 * s) = t2;
+        }
+      }
+      flags.keep_from(present + 1);
+    }
+    flags.keep_from(flags.count() + 1);  // the next point starts with an empty list
+  }
+
+  // Every triangle counter-clockwise.
+  for (int t = 1; t <= ntri; ++t) {
+    if (side(xd, yd, tri_vtx(3 * t - 2), tri_vtx(3 * t - 1), tri_vtx(3 * t)) < 0) {
+      std::swap(tri_vtx(3 * t - 2), tri_vtx(3 * t - 1));
+    }
+  }
+}
+
+}  // namespace tringrid

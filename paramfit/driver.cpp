@@ -1,0 +1,215 @@
+#include "paramfit/driver.h"
+
+#include "common/error.h"
+#include "common/topology.h"
+#include "flow/flow_field.h"
+#include "flow/observations.h"
+#include "paramfit/inputs.h"
+#include "paramfit/model_reader.h"
+#include "paramfit/model_run.h"
+#include "paramfit/observations.h"
+#include "paramfit/optimized_model.h"
+#include "paramfit/optimizer.h"
+#include "paramfit/panel.h"
+#include "paramfit/protocol.h"
+
+namespace paramfit {
+
+namespace {
+
+// An input file the run cannot do without: the message with the whole name field, then
+// the stop.
+common::TextInput open_or_stop(Terminal& t, const std::string& name_field) {
+  auto in = common::TextInput::open(name_field);
+  if (!in) {
+    t.console.free("COULD NOT FIND FILE " + common::fit(name_field, short_name_len));
+    throw common::ProgramStop(common::exit_input);
+  }
+  return std::move(*in);
+}
+
+// The file being read, shown below the title: its name up to and including its first
+// blank (the whole name when it has none).
+void show_read_file(Terminal& t, State& s, const std::string& name_field) {
+  paramfit::frame(t.console, s.title);
+  common::locate(t.console, 23, 25);
+  const std::string field = common::fit(name_field, short_name_len);
+  const auto blank = field.find(' ');
+  t.console.free(" Read File: " +
+                 (blank == std::string::npos ? field : field.substr(0, blank + 1)));
+  t.console.flush();
+}
+
+// The statistics of the previous evaluation, rows 7 to 14.
+void show_pass(Terminal& t, const State& s) {
+  auto row = [&](int r, const std::string& text) {
+    common::locate(t.console, r, 20);
+    t.console.record(text);
+  };
+  auto value = [](double v) { return common::fmt_fixed(v, 15, 6); };
+  const std::string gap(5, ' ');
+  row(7, "Iteration:                   " + common::fmt_int(s.iter, 15));
+  row(8, "Criterion for convergence:   " + value(s.settings.conv_crit));
+  row(9, "Mean squared deviation:      " + value(s.msd));
+  row(10, "Sum of squared deviations:   " + value(s.ssd));
+  row(11, "Lambda:                      " + value(s.lambda));
+  row(12, "Max. deviation:              " + value(s.dev_max) + gap +
+              common::fit(s.obs_name[s.dev_max_at], 10));
+  row(13, "Min. deviation:              " + value(s.dev_min) + gap +
+              common::fit(s.obs_name[s.dev_min_at], 10));
+  row(14, "Mean deviation:              " + value(s.dev_mean));
+  t.console.flush();
+}
+
+// The flow field of the last model run: named after the model file with ".1", mostly in
+// single precision, with the well rates of the last stress period.
+void write_flow_field(State& s) {
+  flow::FieldOptions options;
+  options.name_period = 1;
+  options.well_period = s.flow.nper;
+  options.single_precision = true;
+  options.wet_at_bottom = true;
+  flow::stores(s.flow, options);
+}
+
+void write_observation_results(const State& s) {
+  common::OutFile out(s.result_file);
+  for (int k = 1; k <= s.nobs; ++k) {
+    out.record(flow::observation_result_line(s.obs_name[k], s.obs_x(k), s.obs_y(k),
+                                             s.obs_hcalc(k)));
+  }
+  out.close();
+}
+
+void write_parameters(const State& s) {
+  common::OutFile out(s.model_stem + ".PAR");
+  for (int k = 1; k <= s.npar; ++k) out.free(s.par(k));
+  out.close();
+}
+
+void write_optimized_model(State& s) {
+  auto model = common::TextInput::open_required(s.flow.model_name);
+  common::OutFile out(s.model_stem + ".NEW");
+  genout(model, out, s, s.par);
+  out.close();
+}
+
+}  // namespace
+
+std::unique_ptr<common::OutFile> prepare(Terminal& t, State& s) {
+  s.flow.big_val = flow::big_value;
+  s.title = common::fit(" LEVENBERG-MARQUARDT-METHOD", long_name_len);
+  read_name_file(s);
+  read_control_file(s);
+
+  {
+    auto model = open_or_stop(t, s.flow.model_name);
+    show_read_file(t, s, s.flow.model_name);
+    inputm(model, s, 0);
+  }
+  check_resid_thick(s);
+  {
+    auto zones = open_or_stop(t, s.zone_file);
+    show_read_file(t, s, s.zone_file);
+    read_zone_file(s, zones);
+  }
+  s.model_stem = model_stem_of(s.flow.model_name);
+
+  read_observations(s);
+  auto prf = std::make_unique<common::OutFile>(s.model_stem + ".PRF");
+  protocol_header(*prf, s, local_time_now());
+  const int dropped = place_observations(s);
+  if (dropped > 0) ask_stop(t, dropped);
+  require_observations(s);
+
+  build_groups(s);
+  protocol_parameters(*prf, s);
+  apply_setting_defaults(s);
+  protocol_controls(*prf, s);
+
+  common::point(s.flow.nbr, s.flow.nx, s.flow.ny);
+  paramfit::frame(t.console, s.title);
+  common::locate(t.console, 22, 30);
+  t.console.free("Initialize ....");
+  t.console.flush();
+  build_start_vector(s);
+  return prf;
+}
+
+void calibrate(Terminal& t, State& s, common::OutFile& prf) {
+  for (int k = 1; k <= s.nobs; ++k) s.sigma(k) = obs_sigma;
+  for (int k = 1; k <= s.npar; ++k) s.lista(k) = static_cast<std::int16_t>(k);
+  s.nfit = s.npar;
+  s.lambda = -1;
+  for (int k = 1; k <= s.npar; ++k) s.par(k) = s.par_start(k);
+
+  const ModelRun run = [&](const Vector& par, Vector& heads) { result(t, s, par, heads); };
+  const Warn warn = [&](std::string_view text) {
+    t.console.flush();
+    t.pause(text);
+  };
+  mrqmin(s, run, warn);
+  s.iter = 0;
+  statistics(s);
+  s.nconv = 0;
+  s.nbad = 0;
+
+  bool five_failures = false;
+  do {
+    common::cls(t.console);
+    ++s.iter;
+    paramfit::frame(t.console, s.title);
+    show_pass(t, s);
+    const double old_chisq = s.chisq;
+    mrqmin(s, run, warn);
+    if (s.chisq < old_chisq) {
+      // msd still describes the evaluation before this pass.
+      s.nconv = s.msd < s.settings.conv_crit ? s.nconv + 1 : 0;
+      s.nbad = 0;
+      write_flow_field(s);
+      write_observation_results(s);
+      write_parameters(s);
+      s.par_shown = s.par;
+    } else {
+      ++s.nbad;
+      if (s.nbad == 5) {
+        s.nconv = 2;
+        five_failures = true;
+        break;
+      }
+      s.par_shown = s.par_try;
+    }
+    protocol_pass(prf, s);
+    statistics(s);
+    protocol_statistics(prf, s);
+  } while (s.iter < s.settings.max_pass && s.nconv < 2);
+
+  const bool pass_limit = s.nconv < 2;
+  if (!pass_limit) {
+    write_flow_field(s);
+    write_parameters(s);
+    protocol_results(prf, s, five_failures);
+  }
+  for (int r = 16; r <= 20; ++r) {
+    common::locate(t.console, r, 20);
+    t.console.free(std::string(54, ' '));
+  }
+  common::locate(t.console, 16, 19);
+  if (pass_limit) {
+    t.console.free("Max. number of optimization iterations reached!");
+    protocol_pass_limit(prf);
+  } else {
+    t.console.free("The optimization run is complete.");
+  }
+  common::locate(t.console, 17, 19);
+  t.console.free("See the following file for full details");
+  common::locate(t.console, 18, 19);
+  t.console.free(s.model_stem + ".PRF");
+  t.console.flush();
+
+  write_optimized_model(s);
+  protocol_closing(prf, s);
+  prf.close();
+}
+
+}  // namespace paramfit

@@ -1,0 +1,24 @@
+// The main program of paramfit: the start-up that reads every input and builds the
+// parameter vector, and the optimization passes with their result files.
+#pragma once
+
+#include <memory>
+
+#include "common/textout.h"
+#include "paramfit/state.h"
+#include "paramfit/terminal.h"
+
+namespace paramfit {
+
+// Reads "NAMEFILE.DAT", the control, model, zone-parameter and observation files, opens
+// the protocol file (returned) and writes its header, places the observation points (with
+// the stop question when some were dropped), and writes the parameter list and the
+// control settings. On return the start vector and the neighbour table are built.
+std::unique_ptr<common::OutFile> prepare(Terminal& t, State& s);
+
+// The optimization passes until two accepted passes start below the convergence
+// criterion, five passes in a row are rejected or the pass limit is reached; then the
+// results, the optimized model file and the protocol's closing lines.
+void calibrate(Terminal& t, State& s, common::OutFile& prf);
+
+}  // namespace paramfit

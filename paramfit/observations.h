@@ -1,0 +1,25 @@
+// Observation points: reading, placement between cell centres with bilinear weights, and
+// the stop question when points had to be dropped.
+#pragma once
+
+#include "paramfit/state.h"
+#include "paramfit/terminal.h"
+
+namespace paramfit {
+
+// Reads up to 200 points (name, x, y, observed head) from the observation file, which must
+// exist; the end of the file or a record that cannot be read ends the list.
+void read_observations(State& s);
+
+// Places every point in the rectangle of four cell centres around it, keeps the points that
+// can be interpolated (compacted in file order, nobs = their number) and returns the number
+// dropped.
+int place_observations(State& s);
+
+// Console message and question after points were dropped; the answer Y stops the run.
+void ask_stop(Terminal& t, int dropped);
+
+// No kept point leaves nothing to compare: an input error.
+void require_observations(const State& s);
+
+}  // namespace paramfit

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "common/error.h"
+#include "fieldgen/routines.h"
+#include "tests/support/run.h"
+
+namespace {
+
+TEST(RealizationName, DotAndNumberAtTheFirstBlanks) {
+  const std::string stem80(80, 'x');
+  const struct {
+    std::string stem;
+    long long k;
+    std::string name;
+  } cases[] = {
+      {"field", 1, "field.1"},
+      {"field", 10, "field.10"},
+      {"field", 100, "field.100"},
+      {"field", 999, "field.999"},
+      // Numbers of four digits and more are written in full.
+      {"field", 1000, "field.1000"},
+      {"field", 2147483647, "field.2147483647"},
+      // A quoted stem with a blank: the dot takes the first blank, the number the next.
+      {"a b", 1, "a.b1"},
+      {"dir/k", 3, "dir/k.3"},
+      // Stems that leave no room in the 80 characters: the name grows.
+      {stem80, 1, stem80 + ".1"},
+      {stem80.substr(1), 12, stem80.substr(1) + ".12"},
+      {stem80.substr(3), 1000, stem80.substr(3) + ".1000"},
+      {stem80.substr(2), 7, stem80.substr(2) + ".7"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fieldgen::realization_name(common::fit(c.stem, 80), c.k), c.name) << c.stem;
+  }
+}
+
+std::unique_ptr<fieldgen::State> answers(const std::string& text) {
+  std::istringstream in(text);
+  common::TextInput input(in, "console answer");
+  auto s = std::make_unique<fieldgen::State>();
+  fieldgen::read_answers(input, *s);
+  return s;
+}
+
+TEST(ConsoleAnswers, EightFreeFormatReadsInOrder) {
+  auto s = answers(
+      "perm  output stem\n3 realizations\n-4.5\n0.5\n0.25\n1D-1\n150\n2, rows\n");
+  EXPECT_EQ(s->out_stem, common::fit("perm", 80));
+  EXPECT_EQ(s->nreal, 3);
+  EXPECT_EQ(s->log_mean, -4.5);
+  EXPECT_EQ(s->log_std, 0.5);
+  EXPECT_EQ(s->corr_x, 0.25);
+  EXPECT_EQ(s->corr_y, 0.1);
+  EXPECT_EQ(s->nx, 150);
+  EXPECT_EQ(s->ny, 2);
+  EXPECT_EQ(answers("'a b'\n1\n0\n1\n0\n0\n2\n2\n")->out_stem, common::fit("a b", 80));
+}
+
+TEST(ConsoleAnswers, GridCountOutsideTwoTo150IsAnInputError) {
+  const std::string head = "f\n1\n0\n1\n0.1\n0.1\n";
+  const struct {
+    std::string counts;
+    std::string message;
+  } cases[] = {
+      {"1\n10\n", "console answer, line 7: expected an integer from 2 to 150 (number of columns), found \"1\""},
+      {"151\n10\n", "console answer, line 7: expected an integer from 2 to 150 (number of columns), found \"151\""},
+      {"10\n0\n", "console answer, line 8: expected an integer from 2 to 150 (number of rows), found \"0\""},
+      {"10\n-3\n", "console answer, line 8: expected an integer from 2 to 150 (number of rows), found \"-3\""},
+  };
+  for (const auto& c : cases) {
+    try {
+      answers(head + c.counts);
+      ADD_FAILURE() << "no error for " << c.counts;
+    } catch (const common::InputError& e) {
+      EXPECT_EQ(e.what(), c.message);
+    }
+  }
+}
+
+TEST(Coordinates, RunningCountTimesTheReciprocal) {
+  fieldgen::Coordinates x;
+  fieldgen::fill_coordinates(x, 2);
+  EXPECT_EQ(x(1), 0.0);
+  EXPECT_EQ(x(2), 1.0);
+  fieldgen::fill_coordinates(x, 150);
+  EXPECT_EQ(x(1), 0.0);
+  EXPECT_EQ(x(76), 75.0 * (1.0 / 149.0));
+  EXPECT_NEAR(x(150), 1.0, 1e-15);
+}
+
+TEST(RealizationFile, CountsThenOneFreeFormatLinePerRow) {
+  fieldgen::Field field;
+  const double values[2][3] = {{1.0, 0.1, 123456789.0}, {2.5e-7, 1e9, 1.0 / 3.0}};
+  for (int j = 1; j <= 2; ++j)
+    for (int i = 1; i <= 3; ++i) field(i, j) = values[j - 1][i - 1];
+  test::TempDir dir;
+  {
+    common::OutFile file((dir / "r.1").string());
+    fieldgen::write_realization(file, field, 3, 2);
+    file.close();
+  }
+  EXPECT_EQ(test::read_file(dir / "r.1"),
+            "   3   2\n"
+            " 1.00000000 0.100000001 123456792.\n"
+            " 2.49999999E-07 1.00000000E+09 0.333333343\n");
+}
+
+}  // namespace

@@ -1,0 +1,622 @@
+// End-to-end runs of flowrun on small models, checked against values worked out by hand
+// and analytical solutions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/run.h"
+
+namespace {
+
+// A grid of cell values, row 1 (top) first.
+struct Grid {
+  int nx = 0, ny = 0;
+  std::vector<double> v;
+  Grid() = default;
+  Grid(int nx_, int ny_, double value) : nx(nx_), ny(ny_), v(nx_ * ny_, value) {}
+  double& operator()(int i, int j) { return v[(j - 1) * nx + (i - 1)]; }
+  double operator()(int i, int j) const { return v[(j - 1) * nx + (i - 1)]; }
+};
+
+std::string num(double x) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", x);
+  return buf;
+}
+
+struct Well {
+  int col, row;
+  std::vector<double> rates;  // per stress period
+};
+
+// A model file, built from its items.
+struct Model {
+  int mode = 0, aq_type = 0;
+  double aniso = 1;
+  int nper = 1, nstep = 1;
+  double tmult = 1;
+  int nx, ny;
+  int ts_switch = 0;
+  std::vector<double> delx, dely, period_len;
+  std::vector<Well> wells;
+  int hyd[6] = {1, 1, 1, 1, 1, 1};  // column and row of the three hydrograph cells
+  Grid head, transm, thickness, storage, recharge, bottom, leakance, stage, leak_bottom,
+      fixed_source;
+  std::vector<std::pair<double, double>> series;
+
+  Model(int nx_, int ny_, double width = 10)
+      : nx(nx_), ny(ny_), delx(nx_, width), dely(ny_, width), period_len{1.0},
+        head(nx_, ny_, 0), transm(nx_, ny_, 1e-3), thickness(nx_, ny_, 10),
+        storage(nx_, ny_, 0), recharge(nx_, ny_, 0), bottom(nx_, ny_, -100),
+        leakance(nx_, ny_, 0), stage(nx_, ny_, 0), leak_bottom(nx_, ny_, 0),
+        fixed_source(nx_, ny_, 0) {}
+
+  void fix(int i, int j, double h) {
+    storage(i, j) = 2;
+    head(i, j) = h;
+  }
+
+  std::string text() const {
+    std::ostringstream out;
+    out << "test model\n"
+        << mode << "  mode\n" << aq_type << "  aquifer\n" << num(aniso) << "\n"
+        << nper << "\n" << nstep << "\n" << num(tmult) << "\n" << wells.size() << "\n"
+        << nx << "\n" << ny << "\n" << ts_switch << "\n";
+    for (double w : delx) out << num(w) << "\n";
+    for (double h : dely) out << num(h) << "\n";
+    for (double p : period_len) out << num(p) << "\n";
+    for (const Well& w : wells) {
+      out << w.col << "\n" << w.row << "\n";
+      for (double r : w.rates) out << num(r) << "\n";
+    }
+    for (int k : hyd) out << k << "\n";
+    for (const Grid* g : {&head, &transm, &thickness, &storage, &recharge, &bottom, &leakance,
+                          &stage, &leak_bottom, &fixed_source}) {
+      for (int j = 1; j <= g->ny; ++j) {
+        for (int i = 1; i <= g->nx; ++i) out << num((*g)(i, j)) << (i < g->nx ? " " : "\n");
+      }
+    }
+    out << series.size() << "\n";
+    for (auto [t, f] : series) out << num(t) << " " << num(f) << "\n";
+    return out.str();
+  }
+};
+
+struct Solver {
+  int max_outer = 50, max_inner = -500;  // negative: no panel
+  double head_crit = 1e-10;
+  int precond = 0;
+  double rewet = 0;
+  std::string text() const {
+    return std::to_string(max_outer) + "\n" + std::to_string(max_inner) + "\n" +
+           num(head_crit) + "\n" + std::to_string(precond) + "\n" + num(rewet) + "\n";
+  }
+};
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+std::vector<double> numbers(const std::string& line) {
+  std::vector<double> out;
+  std::istringstream in(line);
+  for (double x; in >> x;) out.push_back(x);
+  return out;
+}
+
+// The records of a flow-field file, with its sections located.
+struct FlowField {
+  std::vector<std::string> rec;
+  int nx, ny;
+  explicit FlowField(const std::string& text) : rec(lines(text)) {
+    nx = std::stoi(rec.at(3));
+    ny = std::stoi(rec.at(4));
+  }
+  int grid_start(int k) const {  // k-th grid before the wells: heads 0, fluxes 1, 2, thickness 3
+    return 7 + nx + ny + k * ny;
+  }
+  int nwel_record() const { return grid_start(4); }
+  int after_wells_grid_start(int k) const {  // fixed source 0, recharge 1, leakage 2, ...
+    const int nwel = std::stoi(rec.at(nwel_record()));
+    return nwel_record() + 1 + 3 * (nwel > 0 ? nwel : 0) + k * ny;
+  }
+  double value(int start, int i, int j) const { return numbers(rec.at(start + j - 1)).at(i - 1); }
+  double head(int i, int j) const { return value(grid_start(0), i, j); }
+};
+
+struct ModelRun {
+  test::TempDir dir;
+  test::RunResult result;
+  std::string field(int period = 1) const {
+    return test::read_file(dir / ("model.dat." + std::to_string(period)));
+  }
+  std::string file(const std::string& name) const { return test::read_file(dir / name); }
+};
+
+const char* const names_file = "model.dat\nsolver.dat\nobs.dat\nobs.out\nproto.out\n";
+
+void run_model(ModelRun& run, const Model& model, const Solver& solver,
+               const std::string& observations = "") {
+  test::write_file(run.dir / "names.dat", names_file);
+  test::write_file(run.dir / "model.dat", model.text());
+  test::write_file(run.dir / "solver.dat", solver.text());
+  if (!observations.empty()) test::write_file(run.dir / "obs.dat", observations);
+  run.result = test::run_program("flowrun", run.dir.path(), "names.dat\n");
+}
+
+// Linear heads between two fixed-head columns.
+Model linear_model() {
+  Model m(6, 3);
+  for (int j = 1; j <= 3; ++j) {
+    m.fix(1, j, 20);
+    m.fix(6, j, 10);
+  }
+  return m;
+}
+
+TEST(FlowrunSteady, LinearHeadsBetweenFixedColumnsWithBothPreconditioners) {
+  for (int precond : {0, 1}) {
+    SCOPED_TRACE(precond);
+    ModelRun run;
+    Solver solver;
+    solver.precond = precond;
+    run_model(run, linear_model(), solver);
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    FlowField field(run.field());
+    for (int j = 1; j <= 3; ++j)
+      for (int i = 1; i <= 6; ++i) EXPECT_NEAR(field.head(i, j), 20 - 2.0 * (i - 1), 1e-8);
+    // Darcy: T (dh/dx) / thickness = 1e-3 * 0.2 / 10 across every face of the row.
+    EXPECT_NEAR(field.value(field.grid_start(1), 3, 2), 2e-5, 1e-12);
+    EXPECT_EQ(field.value(field.grid_start(1), 6, 2), 0.0);
+    EXPECT_NEAR(field.value(field.grid_start(2), 3, 2), 0.0, 1e-15);
+  }
+}
+
+// Uniform recharge R between fixed heads h0 at x = 0 and x = L: h = h0 + R x (L - x) / (2 T),
+// which the five-point scheme reproduces exactly at the cell centres.
+TEST(FlowrunSteady, RechargeParabolaBetweenFixedHeads) {
+  const int nx = 11;
+  Model m(nx, 1, 10);
+  const double t = 2e-3, r = 1e-8;
+  for (int i = 1; i <= nx; ++i) {
+    m.transm(i, 1) = t;
+    m.recharge(i, 1) = r;
+  }
+  m.fix(1, 1, 5);
+  m.fix(nx, 1, 5);
+  ModelRun run;
+  run_model(run, m, Solver());
+  ASSERT_EQ(run.result.status, 0) << run.result.err;
+  FlowField field(run.field());
+  const double length = 10.0 * (nx - 1);
+  for (int i = 1; i <= nx; ++i) {
+    const double x = 10.0 * (i - 1);
+    // Recharge per unit area over a strip of unit width: h'' = -R / T.
+    EXPECT_NEAR(field.head(i, 1), 5 + r * x * (length - x) / (2 * t), 1e-8) << i;
+  }
+}
+
+// A single column: the neighbours above and below couple the cells (grid of one column).
+TEST(FlowrunSteady, SingleColumnGivesLinearHeads) {
+  for (int precond : {0, 1}) {
+    SCOPED_TRACE(precond);
+    Model m(1, 7, 5);
+    m.fix(1, 1, 3);
+    m.fix(1, 7, 15);
+    m.hyd[0] = 1, m.hyd[1] = 4;
+    ModelRun run;
+    Solver solver;
+    solver.precond = precond;
+    run_model(run, m, solver);
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    FlowField field(run.field());
+    for (int j = 1; j <= 7; ++j) EXPECT_NEAR(field.head(1, j), 3 + 2.0 * (j - 1), 1e-8) << j;
+    EXPECT_NEAR(numbers(lines(run.file("model.dat.HVT")).at(8)).at(1), 9.0, 1e-8);
+  }
+}
+
+// One active cell with storage S A draining through conductance C to a fixed head of 0:
+// implicit Euler gives h' = (S A / dt) h / (S A / dt + C) per step; the steps grow by tmult.
+TEST(FlowrunTransient, StorageCellDrainsToFixedHead) {
+  Model m(2, 1, 100);
+  m.mode = 1;
+  m.nstep = 3;
+  m.tmult = 2;
+  m.period_len = {700};
+  m.fix(1, 1, 0);
+  m.head(2, 1) = 10;
+  m.storage(2, 1) = 0.2;
+  m.transm(1, 1) = m.transm(2, 1) = 1e-4;
+  m.hyd[0] = 2, m.hyd[1] = 1;
+  ModelRun run;
+  run_model(run, m, Solver());
+  ASSERT_EQ(run.result.status, 0) << run.result.err;
+
+  const double storage = 0.2 * 100 * 100, conductance = 1e-4;
+  const double period = 700 * 86400.0;
+  double h = 10, t = 0, dt = period / 7;  // steps of 1/7, 2/7 and 4/7 of the period
+  const std::vector<std::string> hvt = lines(run.file("model.dat.HVT"));
+  ASSERT_EQ(hvt.size(), 11u);
+  double h_before_last = h, last_dt = dt;
+  for (int k = 1; k <= 3; ++k) {
+    h_before_last = h;
+    last_dt = dt;
+    h = storage / dt * h / (storage / dt + conductance);
+    t += dt;
+    const std::vector<double> line = numbers(hvt.at(7 + k));
+    EXPECT_NEAR(line.at(0), t, 1e-9 * t);
+    EXPECT_NEAR(line.at(1), h, 1e-8) << k;
+    dt *= 2;
+  }
+  FlowField field(run.field());
+  EXPECT_NEAR(std::stod(field.rec.at(2)), period, 1e-6);
+  // Storage coefficient and the flow from storage over the last step.
+  EXPECT_NEAR(field.value(field.after_wells_grid_start(3), 2, 1), 0.2, 1e-15);
+  EXPECT_NEAR(field.value(field.after_wells_grid_start(4), 2, 1),
+              (h_before_last - h) * storage / last_dt, 1e-12);
+}
+
+// Steady radial flow to a well: between radii r1 and r2 the drawdown differs by
+// Q / (2 pi T) ln(r2 / r1) (Thiem).
+TEST(FlowrunSteady, ThiemDrawdownAroundWell) {
+  const int n = 41;
+  Model m(n, n, 10);
+  for (int k = 1; k <= n; ++k) {
+    m.fix(k, 1, 0);
+    m.fix(k, n, 0);
+    m.fix(1, k, 0);
+    m.fix(n, k, 0);
+  }
+  const double q = 1e-3, t = 1e-3;
+  m.wells.push_back({21, 21, {-q}});
+  for (int k = 2; k <= n - 1; ++k) m.transm(k, 30) = 3e-3;  // a band of other transmissivity
+  ModelRun runs[2];
+  for (int precond : {0, 1}) {
+    Solver solver;
+    solver.head_crit = 1e-6;
+    solver.precond = precond;
+    run_model(runs[precond], m, solver);
+    ASSERT_EQ(runs[precond].result.status, 0) << runs[precond].result.err;
+  }
+  // Both preconditioners reach the same heads to within the criterion.
+  FlowField diagonal(runs[0].field()), field(runs[1].field());
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= n; ++i) ASSERT_NEAR(diagonal.head(i, j), field.head(i, j), 1e-5);
+  const double pi = std::acos(-1.0);
+  for (auto [r1, r2] : {std::pair{4, 8}, std::pair{5, 10}, std::pair{3, 6}}) {
+    const double expected = q / (2 * pi * t) * std::log(double(r2) / r1);
+    const double computed = field.head(21 - r2, 21) - field.head(21 - r1, 21);
+    EXPECT_NEAR(computed, expected, 0.03 * expected) << r1 << " " << r2;
+  }
+  // The well record of the flow-field file.
+  EXPECT_EQ(field.rec.at(field.nwel_record()), " 1");
+  EXPECT_EQ(field.rec.at(field.nwel_record() + 1), " 21");
+  EXPECT_EQ(field.rec.at(field.nwel_record() + 2), " 21");
+  EXPECT_EQ(field.rec.at(field.nwel_record() + 3), " -1.000000000000000E-03");
+}
+
+// Leakage: with the head above the layer's bottom the cell exchanges with the stage
+// (h = (C h_fixed + L stage) / (C + L) = 5); once the head would fall below the bottom b,
+// the inflow is the constant L (stage - b) and h = L (stage - b) / C.
+TEST(FlowrunSteady, LeakageAboveAndBelowLayerBottom) {
+  for (auto [layer_bottom, expected_head] : {std::pair{2.0, 5.0}, std::pair{7.0, 3.0}}) {
+    SCOPED_TRACE(layer_bottom);
+    Model m(2, 1, 10);
+    m.fix(1, 1, 0);
+    m.head(2, 1) = 8;
+    m.leakance(2, 1) = 1e-5;  // per unit area: 1e-3 over the cell
+    m.stage(2, 1) = 10;
+    m.leak_bottom(2, 1) = layer_bottom;
+    ModelRun run;
+    run_model(run, m, Solver());
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    FlowField field(run.field());
+    EXPECT_NEAR(field.head(2, 1), expected_head, 1e-8);
+    const double inflow = 1e-3 * (10 - std::max(expected_head, layer_bottom));
+    EXPECT_NEAR(field.value(field.after_wells_grid_start(2), 2, 1), inflow, 1e-12);
+  }
+}
+
+// A cell with a high bottom falls dry when its neighbour drains it, and is wetted again
+// when a well raises the neighbour's head above its bottom in the second period.
+TEST(FlowrunUnconfined, CellGoesDryAndWetsAgain) {
+  Model m(4, 1, 10);
+  m.aq_type = 1;
+  m.nper = 2;
+  m.period_len = {1, 1};
+  for (int i = 1; i <= 4; ++i) {
+    m.transm(i, 1) = 1e-4;
+    m.bottom(i, 1) = 0;
+    m.head(i, 1) = 5;
+  }
+  m.transm(1, 1) = 0;  // inactive
+  m.bottom(2, 1) = 8;
+  m.head(2, 1) = 9;
+  m.fix(4, 1, 5);
+  m.wells.push_back({3, 1, {0, 5e-3}});
+  m.hyd[0] = 2, m.hyd[1] = 1;
+  ModelRun run;
+  run_model(run, m, Solver());
+  ASSERT_EQ(run.result.status, 0) << run.result.err;
+
+  const std::string protocol = run.file("proto.out");
+  EXPECT_NE(protocol.find("(Node [  2,  1] went dry); HEAD= 5.00000E+00 Bottom= 8.00000E+00\n"),
+            std::string::npos)
+      << protocol;
+  const std::vector<std::string> hvt = lines(run.file("model.dat.HVT"));
+  ASSERT_EQ(hvt.size(), 10u);
+  EXPECT_EQ(numbers(hvt.at(7)).at(1), 9.0);   // initial head
+  EXPECT_EQ(numbers(hvt.at(8)).at(1), 8.0);   // dry: its bottom
+  EXPECT_GT(numbers(hvt.at(9)).at(1), 8.01);  // wet again
+  // Period 1: the dry cell's head is missing and its fluxes 0; period 2: it is wet.
+  FlowField dry(run.field(1)), wet(run.field(2));
+  EXPECT_EQ(dry.head(2, 1), -9999.0);
+  EXPECT_EQ(dry.value(dry.grid_start(1), 2, 1), 0.0);
+  EXPECT_NEAR(wet.head(2, 1), wet.head(3, 1), 1e-6);
+  EXPECT_GT(wet.head(2, 1), 8.01);
+}
+
+// A model at rest (uniform heads, no stresses) stays at rest: no NaN heads.
+TEST(FlowrunSteady, ModelAtRestKeepsItsHeads) {
+  for (int precond : {0, 1}) {
+    Model m = linear_model();
+    for (double& h : m.head.v) h = 10;
+    Solver solver;
+    solver.precond = precond;
+    ModelRun run;
+    run_model(run, m, solver);
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    FlowField field(run.field());
+    EXPECT_EQ(field.head(3, 2), 10.0);
+    EXPECT_EQ(run.file("proto.out"), "Period=  1 STEP=   1\nITERATION=  1\n");
+  }
+}
+
+// The exact records of the result files of a steady run of one period and one step.
+TEST(FlowrunFiles, ExactRecords) {
+  Model m = linear_model();
+  m.hyd[0] = 2, m.hyd[1] = 2, m.hyd[2] = 0, m.hyd[3] = 0, m.hyd[4] = 7, m.hyd[5] = 4;
+  m.wells.push_back({3, 2, {0.0}});
+  ModelRun run;
+  // Cell (1, 1) centre, the middle of the square of (1,1)..(2,2), the last row's centre
+  // (not placed), a name cut to 10 characters, and a point left of the first centre.
+  run_model(run, m, Solver(),
+            "P1 5 25 1.0\n'P 2' 10 20 0\nlast 25 5 0\nabcdefghijkl 35 15 0\nout 4 20 0\n");
+  ASSERT_EQ(run.result.status, 0) << run.result.err;
+
+  EXPECT_EQ(run.file("model.dat.HVT"),
+            " ZEBDATA-3\n 2\n 2\n 0\n 0\n 7\n 4\n"
+            "  0.0000E+00    0.0000E+00    0.0000E+00    0.0000E+00  \n"
+            "  0.8640000000E+05    0.1800000000E+02    0.0000000000E+00    0.0000000000E+00  \n");
+  EXPECT_EQ(run.file("obs.out"),
+            "  P1        ,     5.000000,    25.000000,    20.000000\n"
+            "  P 2       ,    10.000000,    20.000000,    19.000000\n"
+            "  abcdefghij,    35.000000,    15.000000,    14.000000\n");
+
+  FlowField field(run.field());
+  const std::vector<std::string> head_records(field.rec.begin(), field.rec.begin() + 7);
+  EXPECT_EQ(head_records, (std::vector<std::string>{" ZEBDATA-2", " 0", " 86400.00000000000",
+                                                    " 6", " 3", " 20.00000000000000",
+                                                    " 10.00000000000000"}));
+  EXPECT_EQ(field.rec.at(7), " 10.00000000000000");
+  const std::string first_row = field.rec.at(field.grid_start(0));
+  EXPECT_EQ(first_row.substr(0, 19), " 20.00000000000000 ");
+  EXPECT_EQ(first_row.substr(first_row.size() - 18), " 10.00000000000000");
+  EXPECT_EQ(numbers(first_row).size(), 6u);
+  // Sections: 7 records, 6 widths, 3 heights, 4 grids, nwel and one well, 5 grids.
+  EXPECT_EQ(field.rec.size(), 7u + 6 + 3 + 4 * 3 + 1 + 3 + 5 * 3);
+  EXPECT_EQ(field.rec.at(field.nwel_record()), " 1");
+  // Thickness of a confined model as read; storage 1e30 / area at the fixed heads.
+  EXPECT_EQ(field.value(field.grid_start(3), 2, 2), 10.0);
+  EXPECT_EQ(field.rec.at(field.after_wells_grid_start(3)),
+            " 1.000000000000000E+28 0.000000000000000E+00 0.000000000000000E+00"
+            " 0.000000000000000E+00 0.000000000000000E+00 1.000000000000000E+28");
+
+  const std::vector<std::string> protocol = lines(run.file("proto.out"));
+  ASSERT_GE(protocol.size(), 5u);
+  EXPECT_EQ(protocol.at(0), "Period=  1 STEP=   1");
+  EXPECT_EQ(protocol.at(1), "ITERATION=  1");
+  EXPECT_EQ(protocol.at(2).substr(0, 13), "MAX. DELTA H=");
+  EXPECT_EQ(protocol.at(2).size(), 13u + 15 + 10 + 3 + 1 + 3 + 1);
+  EXPECT_EQ(protocol.at(3).substr(0, 15), "SUM OF DELTA H=");
+  EXPECT_EQ(protocol.back(), "ITERATION=  2");  // the second inner loop converges at once
+}
+
+// Derived names: ".HVT" over the first blank and the three characters after it; "." and
+// the period number for the flow-field files; a name without a blank is extended.
+TEST(FlowrunFiles, DerivedFileNames) {
+  struct Case {
+    std::string model_line, hvt, field1, field2;
+  };
+  const std::string long_name(80, 'm');
+  for (const Case& c : {Case{"a b", "a.HVT", "a.b1", "a.b2"},
+                        Case{"mod.dat   x", "mod.dat.HVT", "mod.dat.1 x", "mod.dat.2 x"},
+                        Case{"m.d  comment", "m.d.HVTmment", "m.d.1comment", "m.d.2comment"},
+                        Case{long_name, long_name + ".HVT", long_name + ".1", long_name + ".2"}}) {
+    SCOPED_TRACE(c.model_line);
+    ModelRun run;
+    Model m = linear_model();
+    m.nper = 2;
+    m.period_len = {1, 1};
+    const std::string model_file = c.model_line;  // opened with the whole name
+    test::write_file(run.dir / "names.dat",
+                     c.model_line + "\nsolver.dat\nobs.dat\nobs.out\nproto.out\n");
+    test::write_file(run.dir / model_file, m.text());
+    test::write_file(run.dir / "solver.dat", Solver().text());
+    run.result = test::run_program("flowrun", run.dir.path(), "names.dat\n");
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_TRUE(std::filesystem::exists(run.dir / c.hvt));
+    EXPECT_TRUE(std::filesystem::exists(run.dir / c.field1));
+    EXPECT_TRUE(std::filesystem::exists(run.dir / c.field2));
+  }
+}
+
+// The console of a run with the panel off, and of a run with the panel on.
+TEST(FlowrunConsole, DialogueAndPanel) {
+  ModelRun quiet;
+  run_model(quiet, linear_model(), Solver());
+  EXPECT_EQ(quiet.result.out,
+            "Enter the name of the name-file: "
+            "\r\x1b[2J\r\x1b[H\r\x1b[2;19H PRECONDITIONED CONJUGATE-GRADIENT METHOD"
+            "\r\x1b[23;24H  Read File: model.dat "
+            "\r\x1b[2J\r\x1b[H\r\x1b[22;29H CALCULATING! \n");
+  ModelRun panel;
+  Solver solver;
+  solver.max_inner = 0;
+  run_model(panel, linear_model(), solver);
+  EXPECT_NE(panel.result.out.find("\r\x1b[2;19H PRECONDITIONED CONJUGATE-GRADIENT METHOD"
+                                  "\r\x1b[10;17H  PERIOD .......................             1"),
+            std::string::npos);
+  EXPECT_NE(panel.result.out.find("\r\x1b[13;17H  INNER ITERATION ..............             1"),
+            std::string::npos);
+}
+
+// A name file that does not open is asked for again; the end of the answers stops the run.
+TEST(FlowrunErrors, NameFileAskedAgainUntilEndOfInput) {
+  test::TempDir dir;
+  const test::RunResult r = test::run_program("flowrun", dir.path(), "missing.dat\n\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "Enter the name of the name-file: \nEnter the name of the name-file: \n"
+                   "Enter the name of the name-file: \n");
+  EXPECT_EQ(r.err, "flowrun: console answer, line 3: unexpected end of file, expected a line"
+                   " (name of the name file)\n");
+}
+
+TEST(FlowrunErrors, MissingModelFile) {
+  test::TempDir dir;
+  test::write_file(dir / "names.dat", names_file);
+  const test::RunResult r = test::run_program("flowrun", dir.path(), "names.dat\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "Enter the name of the name-file: \nThe file model.dat" + std::string(71, ' ') +
+                       " does not exist!\n");
+  // The protocol and observation-result files are opened before the model.
+  EXPECT_EQ(test::read_file(dir / "proto.out"), "");
+}
+
+// Values beyond the capacities or the grid, and settings that cannot work, are input
+// errors naming the item, before any result file is begun.
+TEST(FlowrunErrors, InputErrorsNameTheItem) {
+  struct Case {
+    std::function<void(Model&, Solver&)> change;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {[](Model& m, Solver&) { m.nx = 152; }, "model.dat, line 9: number of columns 152 is outside 1..151"},
+      {[](Model& m, Solver&) { m.ny = 0; }, "model.dat, line 10: number of rows 0 is outside 1..151"},
+      {[](Model& m, Solver&) { m.nper = 25; }, "model.dat, line 5: number of stress periods 25 is outside 0..24"},
+      {[](Model& m, Solver&) { m.wells.resize(101, Well{1, 1, {0}}); },
+       "model.dat, line 8: number of wells 101 is outside 0..100"},
+      {[](Model& m, Solver&) { m.series.resize(46); },
+       "number of time-series points 46 is outside 0..45"},
+      {[](Model& m, Solver&) { m.wells.push_back({7, 1, {0}}); }, "well column 7 is outside 1..6"},
+      {[](Model& m, Solver&) { m.wells.push_back({1, 0, {0}}); }, "well row 0 is outside 1..3"},
+      {[](Model& m, Solver&) { m.hyd[4] = 8; }, "hydrograph column 8 is outside 0..7"},
+      {[](Model& m, Solver&) { m.hyd[1] = -1; }, "hydrograph row -1 is outside 0..4"},
+      {[](Model& m, Solver&) { m.mode = 1, m.tmult = 0; },
+       "model.dat, line 7: time-step multiplier must be above 0 in a transient model"},
+      {[](Model& m, Solver&) { m.mode = 1, m.period_len = {0}; },
+       "stress period length must be above 0 in a transient model"},
+      {[](Model&, Solver& s) { s.precond = 2; }, "solver.dat, line 4: preconditioner 2 is outside 0..1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Model m = linear_model();
+    Solver solver;
+    c.change(m, solver);
+    ModelRun run;
+    run_model(run, m, solver);
+    EXPECT_EQ(run.result.status, 2);
+    EXPECT_NE(run.result.err.find(c.message), std::string::npos) << run.result.err;
+    EXPECT_FALSE(std::filesystem::exists(run.dir / "model.dat.HVT"));
+  }
+}
+
+// A steady model may have a period of length 0: its storage terms are 0.
+TEST(FlowrunSteady, PeriodOfLengthZero) {
+  Model m = linear_model();
+  m.period_len = {0};
+  ModelRun run;
+  run_model(run, m, Solver());
+  ASSERT_EQ(run.result.status, 0) << run.result.err;
+  FlowField field(run.field());
+  EXPECT_NEAR(field.head(3, 1), 16.0, 1e-8);
+  EXPECT_EQ(field.value(field.after_wells_grid_start(4), 1, 1), 0.0);
+}
+
+// Without a solver-control file no outer iteration runs: a model of one period stops after
+// writing its flow-field file; a model of several periods goes on.
+TEST(FlowrunErrors, SolverFailure) {
+  ModelRun one;
+  Model m = linear_model();
+  test::write_file(one.dir / "names.dat", names_file);
+  test::write_file(one.dir / "model.dat", m.text());
+  one.result = test::run_program("flowrun", one.dir.path(), "names.dat\n");
+  EXPECT_EQ(one.result.status, 1);
+  EXPECT_NE(one.result.out.find("\r\x1b[18;9H FAILED TO CONVERGE! SAVE THE RESULT AND STOP"
+                                " EXECUTION\n"),
+            std::string::npos);
+  EXPECT_EQ(lines(one.file("model.dat.HVT")).size(), 8u);
+  // No conductance was ever computed, so every cell counts as conducting nothing.
+  EXPECT_EQ(FlowField(one.field()).head(2, 1), -9999.0);
+  EXPECT_EQ(one.file("proto.out"), "Period=  1 STEP=   1\n");
+
+  ModelRun two;
+  m.nper = 2;
+  m.period_len = {1, 1};
+  test::write_file(two.dir / "names.dat", names_file);
+  test::write_file(two.dir / "model.dat", m.text());
+  two.result = test::run_program("flowrun", two.dir.path(), "names.dat\n");
+  EXPECT_EQ(two.result.status, 0);
+  EXPECT_NE(two.result.out.find("FAILED TO CONVERGE! SAVE THE RESULT AND CONTINUE EXECUTION"),
+            std::string::npos);
+  EXPECT_EQ(lines(two.file("model.dat.HVT")).size(), 10u);
+  EXPECT_TRUE(std::filesystem::exists(two.dir / "model.dat.2"));
+}
+
+// A negative storage term makes a pivot change its sign: the run ends with the message.
+TEST(FlowrunErrors, CholeskyPivotOfWrongSign) {
+  Model m = linear_model();
+  m.mode = 1;
+  m.storage(3, 2) = -0.9;
+  m.period_len = {0.001};
+  Solver solver;
+  solver.precond = 1;
+  ModelRun run;
+  run_model(run, m, solver);
+  EXPECT_EQ(run.result.status, 1);
+  EXPECT_NE(run.result.out.find(
+                "\n\n\n CHOLESKY DIAGONAL LESS THAN ZERO --                 EXECUTION TERMINATED"
+                " (MATRIX NOT DIAGONALLY DOMINANT))\n"),
+            std::string::npos)
+      << run.result.out;
+  EXPECT_EQ(run.result.err, "Press Enter to Continue.\n");
+}
+
+// Outer iterations of one inner iteration each (max_inner 0 gives two) end when the head
+// change of an outer iteration meets the criterion.
+TEST(FlowrunFiles, ProtocolConvergenceLines) {
+  Solver solver;
+  solver.max_inner = -1;
+  solver.head_crit = 1e-3;
+  ModelRun run;
+  run_model(run, linear_model(), solver);
+  ASSERT_EQ(run.result.status, 0) << run.result.err;
+  const std::string protocol = run.file("proto.out");
+  const bool by_max = protocol.find("\n Convergence is reached.\n >>>MAX DELTA H < CRITERION\n") !=
+                      std::string::npos;
+  const bool by_sum = protocol.find("\n Convergence is reached\n SUM OF DELTA H < CRITERION*10*NNode\n"
+                                    " NNode is the number of nodes\n") != std::string::npos;
+  EXPECT_TRUE(by_max || by_sum) << protocol;
+  EXPECT_NE(protocol.find("ITERATION=  3\n"), std::string::npos) << protocol;
+}
+
+}  // namespace

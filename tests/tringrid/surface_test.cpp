@@ -1,0 +1,319 @@
+// Point location, derivative estimate and interpolation on a triangulation.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "support.h"
+
+namespace {
+
+using tringrid::Slice;
+using tringrid_test::coords;
+using tringrid_test::Points;
+using tringrid_test::Triangulation;
+
+// A triangulated point set with a derivative table, located and evaluated like idbvip
+// does.
+struct Surface {
+  Points p;
+  Triangulation t;
+  std::vector<float> pdrv;
+  std::vector<int> sections;
+  tringrid::Locator locator;
+  tringrid::Interpolator interpolator;
+
+  explicit Surface(Points points) : p(std::move(points)), t(tringrid_test::triangulate(p)) {
+    pdrv.assign(5 * p.n(), 0.0f);
+    sections.assign(18 * p.n(), 0);
+  }
+  int locate(float x, float y) {
+    int code = -1;
+    tringrid::idlctn(locator, p.n(), coords(p.x), coords(p.y), t.ntri,
+                     Slice<const int>(t.tri.data(), 3 * t.ntri), t.nbrd,
+                     Slice<const int>(t.brd.data(), 3 * t.nbrd), x, y, code,
+                     Slice<int>(sections.data(), 18 * p.n()));
+    return code;
+  }
+  float value(float x, float y) { return value_in(locate(x, y), x, y); }
+  // The polynomial of a location code, also beyond its own region.
+  float value_in(int code, float x, float y) {
+    float z = -999;
+    tringrid::idptip(interpolator, coords(p.x), coords(p.y), coords(p.z), t.ntri,
+                     Slice<const int>(t.tri.data(), 3 * t.ntri), t.nbrd,
+                     Slice<const int>(t.brd.data(), 3 * t.nbrd),
+                     Slice<const float>(pdrv.data(), 5 * p.n()), code, x, y, z);
+    return z;
+  }
+  // The ncp nearest points of every point, lowest number first at equal distance.
+  std::vector<int> nearest(int ncp) const {
+    std::vector<int> near;
+    for (int i = 0; i < p.n(); ++i) {
+      std::vector<int> others(p.n());
+      std::iota(others.begin(), others.end(), 0);
+      auto d = [&](int k) {
+        return std::hypot(double(p.x[k]) - p.x[i], double(p.y[k]) - p.y[i]);
+      };
+      std::stable_sort(others.begin(), others.end(), [&](int a, int b) { return d(a) < d(b); });
+      for (int k = 1; k <= ncp; ++k) near.push_back(others[k] + 1);
+    }
+    return near;
+  }
+  void estimate_derivatives(int ncp) {
+    const std::vector<int> near = nearest(ncp);
+    tringrid::idpdrv(p.n(), coords(p.x), coords(p.y), coords(p.z), ncp,
+                     Slice<const int>(near.data(), static_cast<int>(near.size())),
+                     Slice<float>(pdrv.data(), 5 * p.n()));
+  }
+};
+
+Points square() {
+  Points p;
+  p.add(0, 0);
+  p.add(2, 0);
+  p.add(2, 2);
+  p.add(0, 2);
+  return p;
+}
+
+TEST(Idlctn, TrianglesStripsAndWedgesOfASquare) {
+  Surface s(square());
+  // The triangulation is (1, 2, 3), (1, 3, 4); the border 1-2, 2-3, 3-4, 4-1.
+  ASSERT_EQ(s.t.tri, (std::vector<int>{1, 2, 3, 1, 3, 4}));
+  ASSERT_EQ(s.t.brd, (std::vector<int>{1, 2, 1, 2, 3, 1, 3, 4, 2, 4, 1, 2}));
+  struct Case {
+    float x, y;
+    int code;
+  };
+  // Outside codes are il1 * (ntri + nbrd) + il2 = il1 * 6 + il2.
+  const Case cases[] = {
+      {1.5f, 0.5f, 1},  {0.5f, 1.5f, 2},                     // inside
+      {1, 1, 1},                                             // on the shared edge: first listed
+      {1, -1, 7},       {3, 1, 14},    {1, 3, 21}, {-1, 1, 28},  // strips
+      {3, -1, 8},       {3, 3, 15},    {-1, 3, 22}, {-1, -1, 25},  // wedges
+      {2, -1, 7},                                            // the strip's closed edge
+  };
+  for (const Case& c : cases) {
+    s.locator.previous = 0;  // a fresh search
+    EXPECT_EQ(s.locate(c.x, c.y), c.code) << c.x << ", " << c.y;
+  }
+  // The previous code is tested first: on the shared edge after triangle 2 stays in 2.
+  EXPECT_EQ(s.locate(0.5f, 1.5f), 2);
+  EXPECT_EQ(s.locate(1, 1), 2);
+}
+
+TEST(Idlctn, FindsAContainingTriangleAmongManyPoints) {
+  Surface s(tringrid_test::random_points(200, 11));
+  tringrid_test::Random random(5);
+  for (int k = 0; k < 2000; ++k) {
+    const float x = float(random.uniform() * 140 - 20), y = float(random.uniform() * 140 - 20);
+    const int code = s.locate(x, y);
+    ASSERT_GE(code, 1);
+    if (code > s.t.ntri) continue;
+    const int* v = &s.t.tri[3 * code - 3];
+    for (int e = 0; e < 3; ++e) {
+      const int a = v[e] - 1, b = v[(e + 1) % 3] - 1;
+      const double side = (double(s.p.x[a]) - x) * (double(s.p.y[b]) - y) -
+                          (double(s.p.y[a]) - y) * (double(s.p.x[b]) - x);
+      EXPECT_GE(side, 0) << x << ", " << y;
+    }
+  }
+}
+
+// Values and derivatives of the quadratic z = 1 + 2x - 3y + 0.5x² - 0.25xy + 0.75y².
+double quadratic(double x, double y) {
+  return 1 + 2 * x - 3 * y + 0.5 * x * x - 0.25 * x * y + 0.75 * y * y;
+}
+
+void set_exact_derivatives(Surface& s) {
+  for (int i = 0; i < s.p.n(); ++i) {
+    const double x = s.p.x[i], y = s.p.y[i];
+    s.p.z[i] = float(quadratic(x, y));
+    s.pdrv[5 * i] = float(2 + x - 0.25 * y);
+    s.pdrv[5 * i + 1] = float(-3 - 0.25 * x + 1.5 * y);
+    s.pdrv[5 * i + 2] = 1.0f;
+    s.pdrv[5 * i + 3] = -0.25f;
+    s.pdrv[5 * i + 4] = 1.5f;
+  }
+}
+
+// With exact derivatives the triangle, strip and wedge polynomials all reproduce a
+// quadratic: an independent check of every coefficient formula.
+TEST(Idptip, ReproducesAQuadraticWithExactDerivatives) {
+  Surface s(tringrid_test::random_points(60, 3, 10));
+  set_exact_derivatives(s);
+  tringrid_test::Random random(9);
+  int inside = 0, strips = 0, wedges = 0;
+  for (int k = 0; k < 3000; ++k) {
+    const float x = float(random.uniform() * 16 - 3), y = float(random.uniform() * 16 - 3);
+    const int code = s.locate(x, y);
+    const int outside = code - (s.t.ntri + s.t.nbrd);
+    if (outside <= 0) {
+      ++inside;
+    } else if (code / (s.t.ntri + s.t.nbrd) == code % (s.t.ntri + s.t.nbrd)) {
+      ++strips;
+    } else {
+      ++wedges;
+    }
+    const double expected = quadratic(x, y);
+    EXPECT_NEAR(s.value(x, y), expected, 2e-5 * (20 + std::fabs(expected))) << x << ", " << y;
+  }
+  EXPECT_GT(inside, 100);
+  EXPECT_GT(strips, 100);
+  EXPECT_GT(wedges, 10);
+}
+
+// Inside the triangles the quintic reproduces every polynomial of degree four (its normal
+// derivative along each edge is then cubic, as the construction requires).
+TEST(Idptip, ReproducesAQuarticInsideTrianglesWithExactDerivatives) {
+  Surface s(tringrid_test::random_points(60, 5, 4));
+  auto f = [](double x, double y) {
+    return 1 - x + 2 * y + 0.3 * x * x * x - 0.2 * x * x * y + 0.1 * x * y * y * y -
+           0.05 * y * y * y * y;
+  };
+  for (int i = 0; i < s.p.n(); ++i) {
+    const double x = s.p.x[i], y = s.p.y[i];
+    s.p.z[i] = float(f(x, y));
+    s.pdrv[5 * i] = float(-1 + 0.9 * x * x - 0.4 * x * y + 0.1 * y * y * y);
+    s.pdrv[5 * i + 1] = float(2 - 0.2 * x * x + 0.3 * x * y * y - 0.2 * y * y * y);
+    s.pdrv[5 * i + 2] = float(1.8 * x - 0.4 * y);
+    s.pdrv[5 * i + 3] = float(-0.4 * x + 0.3 * y * y);
+    s.pdrv[5 * i + 4] = float(0.6 * x * y - 0.6 * y * y);
+  }
+  tringrid_test::Random random(2);
+  for (int k = 0; k < 2000; ++k) {
+    const float x = float(random.uniform() * 4), y = float(random.uniform() * 4);
+    if (s.locate(x, y) > s.t.ntri) continue;
+    EXPECT_NEAR(s.value(x, y), f(x, y), 1e-5 * (10 + std::fabs(f(x, y)))) << x << ", " << y;
+  }
+}
+
+// The surface is smooth to first order: across every edge between two triangles,
+// between a triangle and the strip outside it, and between a strip and the wedge beside
+// it, the two polynomials agree in value and in their derivative across the boundary.
+TEST(Idptip, ValueAndSlopeAreContinuousAcrossEveryBoundary) {
+  Surface s(tringrid_test::random_points(30, 6, 10));
+  for (int i = 0; i < s.p.n(); ++i) {
+    s.p.z[i] = float(std::sin(s.p.x[i]) * std::cos(0.7 * s.p.y[i]) + 0.1 * s.p.x[i] * s.p.y[i]);
+  }
+  s.estimate_derivatives(6);
+  const int outside = s.t.ntri + s.t.nbrd;
+  // The polynomial of a code and its gradient at (x, y), worked out in double precision
+  // from the coefficients idptip keeps (a wedge's are in x and y themselves).
+  struct Gradient {
+    double z, zx, zy;
+  };
+  auto polynomial = [&](int code, double x, double y) {
+    s.value_in(code, float(x), float(y));
+    const tringrid::Interpolator& ip = s.interpolator;
+    const bool wedge = code > outside && code / outside != code % outside;
+    const double ap = wedge ? 1 : ip.ap, bp = wedge ? 0 : ip.bp;
+    const double cp = wedge ? 0 : ip.cp, dp = wedge ? 1 : ip.dp;
+    const double u = ap * (x - ip.x0) + bp * (y - ip.y0);
+    const double v = cp * (x - ip.x0) + dp * (y - ip.y0);
+    double z = 0, zu = 0, zv = 0;
+    for (int j = 0; j < 6; ++j) {
+      for (int k = 0; k < 6; ++k) {
+        const double c = ip.p[j][k];
+        z += c * std::pow(u, j) * std::pow(v, k);
+        if (j > 0) zu += c * j * std::pow(u, j - 1) * std::pow(v, k);
+        if (k > 0) zv += c * k * std::pow(u, j) * std::pow(v, k - 1);
+      }
+    }
+    return Gradient{z, zu * ap + zv * cp, zu * bp + zv * dp};
+  };
+  // Compares the polynomials of two codes at a point of their common boundary, in value
+  // and in the derivative along the unit vector (nx, ny).
+  auto compare = [&](int code1, int code2, double x, double y, double nx, double ny) {
+    const Gradient g1 = polynomial(code1, x, y), g2 = polynomial(code2, x, y);
+    EXPECT_NEAR(g1.z, g2.z, 1e-5) << code1 << " and " << code2 << " at " << x << ", " << y;
+    EXPECT_NEAR(g1.zx * nx + g1.zy * ny, g2.zx * nx + g2.zy * ny, 1e-4)
+        << code1 << " and " << code2 << " at " << x << ", " << y;
+  };
+  auto x_of = [&](int p) { return double(s.p.x[p - 1]); };
+  auto y_of = [&](int p) { return double(s.p.y[p - 1]); };
+
+  int interior = 0;
+  for (int t1 = 1; t1 <= s.t.ntri; ++t1) {
+    for (int t2 = t1 + 1; t2 <= s.t.ntri; ++t2) {
+      std::vector<int> common;
+      for (int e1 = 0; e1 < 3; ++e1) {
+        for (int e2 = 0; e2 < 3; ++e2) {
+          if (s.t.tri[3 * t1 - 3 + e1] == s.t.tri[3 * t2 - 3 + e2]) {
+            common.push_back(s.t.tri[3 * t1 - 3 + e1]);
+          }
+        }
+      }
+      if (common.size() != 2) continue;
+      ++interior;
+      const int a = common[0], b = common[1];
+      const double dx = x_of(b) - x_of(a), dy = y_of(b) - y_of(a), len = std::hypot(dx, dy);
+      for (const double f : {0.3, 0.7}) {
+        compare(t1, t2, x_of(a) + f * dx, y_of(a) + f * dy, dy / len, -dx / len);
+      }
+    }
+  }
+  EXPECT_EQ(interior, (3 * s.t.ntri - s.t.nbrd) / 2);
+
+  for (int il = 1; il <= s.t.nbrd; ++il) {
+    const int a = s.t.brd[3 * il - 3], b = s.t.brd[3 * il - 2], tri = s.t.brd[3 * il - 1];
+    const double dx = x_of(b) - x_of(a), dy = y_of(b) - y_of(a), len = std::hypot(dx, dy);
+    const int strip = il * outside + il;
+    for (const double f : {0.3, 0.7}) {
+      compare(tri, strip, x_of(a) + f * dx, y_of(a) + f * dy, dy / len, -dx / len);
+    }
+    // The wedge at b lies between this strip and the next one, along their normals.
+    const int next = il == s.t.nbrd ? 1 : il + 1;
+    const int wedge = il * outside + next;
+    compare(strip, wedge, x_of(b) + 0.5 * dy / len, y_of(b) - 0.5 * dx / len, dx / len,
+            dy / len);
+    const int c = s.t.brd[3 * next - 2];
+    const double ex = x_of(c) - x_of(b), ey = y_of(c) - y_of(b), elen = std::hypot(ex, ey);
+    compare(next * outside + next, wedge, x_of(b) + 0.5 * ey / elen, y_of(b) - 0.5 * ex / elen,
+            ex / elen, ey / elen);
+  }
+}
+
+TEST(Idptip, DataPointGetsItsValue) {
+  Surface s(tringrid_test::random_points(40, 4, 10));
+  for (int i = 0; i < s.p.n(); ++i) s.p.z[i] = float(std::sin(s.p.x[i]) + s.p.y[i]);
+  s.estimate_derivatives(6);
+  for (int i = 0; i < s.p.n(); ++i) {
+    EXPECT_NEAR(s.value(s.p.x[i], s.p.y[i]), s.p.z[i], 1e-5) << "point " << i + 1;
+  }
+}
+
+TEST(Idpdrv, PlaneGivesItsSlopesAndNoCurvature) {
+  Surface s(tringrid_test::random_points(50, 8, 10));
+  for (int i = 0; i < s.p.n(); ++i) s.p.z[i] = float(4 - 1.5 * s.p.x[i] + 0.5 * s.p.y[i]);
+  for (const int ncp : {2, 5, 12}) {
+    s.estimate_derivatives(ncp);
+    for (int i = 0; i < s.p.n(); ++i) {
+      // Values rounded to single precision over neighbour distances of about 0.1.
+      EXPECT_NEAR(s.pdrv[5 * i], -1.5, 1e-4) << ncp;
+      EXPECT_NEAR(s.pdrv[5 * i + 1], 0.5, 1e-4) << ncp;
+      for (int k = 2; k < 5; ++k) EXPECT_NEAR(s.pdrv[5 * i + k], 0, 1e-3) << ncp;
+    }
+  }
+}
+
+TEST(Idpdrv, CollinearPairsAreSkipped) {
+  // Neighbours of point 1 (the origin): 2 and 3 lie on one line through it, 4 off it; the
+  // estimate uses the planes of the pairs (2, 4) and (3, 4) alone.
+  Points p;
+  p.add(0, 0, 0);
+  p.add(1, 0, 2);
+  p.add(-1, 0, 0);
+  p.add(0, 1, 3);
+  const std::vector<int> near{2, 3, 4, 1, 3, 4, 1, 2, 4, 1, 2, 3};
+  std::vector<float> pdrv(20);
+  tringrid::idpdrv(4, coords(p.x), coords(p.y), coords(p.z), 3, Slice<const int>(near.data(), 12),
+                   Slice<float>(pdrv.data(), 20));
+  // Pair (2, 4): normal (-2, -3, 1); pair (3, 4): d1 = (-1, 0, 0), d2 = (0, 1, 3):
+  // cz = -1, flipped to the normal (0, -3, 1). Sum (-2, -6, 2): zx = 1, zy = 3.
+  EXPECT_FLOAT_EQ(pdrv[0], 1.0f);
+  EXPECT_FLOAT_EQ(pdrv[1], 3.0f);
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// What stays fixed during the time loop: face velocities, the dispersion tensor at every
+// face, the volumetric face flows, the net outflow of every cell, the time step and the
+// number of steps.
+#pragma once
+
+#include "common/console.h"
+#include "transrun/state.h"
+
+namespace transrun {
+
+// Velocity components and the dispersion tensor at every x-face and y-face.
+void face_dispersion(State& state);
+
+// A limit of the time step (days) and what set it: the kind of limit and its cell (0, 0
+// for the decay limit); `what` is null while the starting value holds.
+struct StepLimit {
+  float dt = 100000.0f;  // starting value
+  const char* what = nullptr;
+  int i = 0;
+  int j = 0;
+
+  // A limit t of cell (i, j) replaces the step only when it is strictly smaller; a limit
+  // that is not positive counts only for a cell that the time loop updates.
+  void offer(const State& state, float t, const char* kind, int i, int j);
+};
+
+// The stability limits of dispersion and advection, already halved; they need the
+// specific discharges per day, so they come before `face_flows`.
+StepLimit dispersion_advection_limit(const State& state);
+
+// Specific discharges become volumetric flows through the faces (volume per day), and the
+// net outflow of every cell follows from them.
+void face_flows(State& state);
+
+// The source-and-sink and decay limits (not halved) applied to `limit`.
+void source_decay_limit(const State& state, StepLimit& limit);
+
+// All of the above in order, then the user's control of the step and the number of steps.
+// A step that is not a positive finite number, or more steps than a count holds, is an
+// input error of the transport model.
+void prepare_transport(State& state);
+
+// Time step and number of steps on the panel.
+void show_time_step(common::Console& console, const State& state);
+
+}  // namespace transrun
