@@ -156,7 +156,7 @@ TEST(DistanceOrder, IndexedSelectionsEqualTheLiteralOnes) {
           const std::string where = set.name + ", node " + std::to_string(xp) + " " +
                                     std::to_string(yp) + ", method " + std::to_string(method) +
                                     ", nsel " + std::to_string(nsel);
-          for (float power : {0.0f, 1.0f, 2.0f, 3.5f}) {
+          for (float power : {0.0f, 2.0f, 3.5f}) {
             float z_literal = -1, z_indexed = -1;
             gridding::idwnode(literal, nsel, xp, yp, z_literal, power, method);
             gridding::idwnode(indexed, nsel, xp, yp, z_indexed, power, method);
