@@ -114,14 +114,19 @@ void DistanceOrder::start(float xp, float yp) {
 
 bool DistanceOrder::reach(int pos) {
   if (pos > npts_) return false;
-  while (known_ < pos) add_ring();
+  while (known_ < pos) {
+    if (ring_ >= last_ring_ && pending_.empty()) return false;  // every point is in the order
+    add_ring();
+  }
   return true;
 }
 
 void DistanceOrder::resolve(int pos) {
   if (pos <= resolved_) return;
-  // The index sort needs only the positions up to the end of this group.
-  sort_all(group_last_(pos));
+  // The index sort runs only as far as the order is known (never through a group, since
+  // the buckets add whole groups). A selection that meets one group at equal distance
+  // tends to meet more soon after (data on a lattice), and this one run serves them too.
+  sort_all(known_);
 }
 
 void DistanceOrder::sort_all(int limit) {
@@ -189,7 +194,10 @@ void DistanceOrder::add_ring() {
       }
     }
     pending_.resize(kept);
-    if (batch_.empty()) continue;
+    if (batch_.empty()) {
+      if (complete) return;
+      continue;
+    }
 
     std::sort(batch_.begin(), batch_.end(), [](const Candidate& a, const Candidate& b) {
       return a.key < b.key || (a.key == b.key && a.point < b.point);

@@ -31,8 +31,9 @@ constexpr Interval quadrant_bounds[4] = {
 };
 
 // A wedge of a sector, opened by this angle on both sides, holds every point that the
-// sector's rules (single-precision offsets and angles, equal coordinates) put into it.
-constexpr double wedge_margin = 1e-3;
+// sector's rules put into it: the single-precision offsets and the rounding of the angle
+// move it by less than 3e-7 rad.
+constexpr double wedge_margin = 1e-6;
 // Distances are rounded to single precision, so a point's distance may exceed its true
 // distance by a few parts in 10^8.
 constexpr double distance_margin = 1e-6;
@@ -104,6 +105,19 @@ int quadrant(float x, float y, float xp, float yp) {
 }
 
 int octant(float dx, float dy) {
+  // Away from the axes and the diagonals (by more than 1e-4 of the larger offset, about
+  // 5e-5 rad) the angle cannot round across a bound, which lies within 3e-7 rad of a
+  // multiple of pi/4: the signs and the larger offset give the octant without the angle.
+  const double ax = std::fabs(dx), ay = std::fabs(dy);
+  const double larger = std::max(ax, ay), tolerance = 1e-4 * larger;
+  if (std::min(ax, ay) > tolerance && std::fabs(ax - ay) > tolerance) {
+    if (dy > 0) {
+      if (dx > 0) return ay < ax ? 5 : 6;
+      return ay > ax ? 7 : 8;
+    }
+    if (dx < 0) return ay < ax ? 1 : 2;
+    return ay > ax ? 3 : 4;
+  }
   const float angle = static_cast<float>(std::atan2(static_cast<double>(dy), dx));
   for (int k = 0; k < 8; ++k) {
     if (angle >= octant_bounds[k].lower && angle <= octant_bounds[k].upper) return k + 1;

@@ -18,7 +18,10 @@ void idwnode(DistanceOrder& order, int nsel, float xp, float yp, float& zp, floa
   bool hit = false;
   // Takes point p into the sums; false when the node lies on it (its weight is 0).
   auto weigh = [&](int p) {
-    const float w = static_cast<float>(std::pow(static_cast<double>(order.dist(p)), power));
+    const double d = order.dist(p);
+    // The square of a single-precision distance is exact in double precision, and so is
+    // what pow returns for it; the common power 2 needs no pow.
+    const float w = static_cast<float>(power == 2 ? d * d : std::pow(d, power));
     if (w == 0) {
       zp = pts.z(p);
       hit = true;

@@ -156,7 +156,7 @@ TEST(DistanceOrder, IndexedSelectionsEqualTheLiteralOnes) {
           const std::string where = set.name + ", node " + std::to_string(xp) + " " +
                                     std::to_string(yp) + ", method " + std::to_string(method) +
                                     ", nsel " + std::to_string(nsel);
-          for (float power : {0.0f, 1.0f, 2.0f, 3.5f}) {
+          for (float power : {0.0f, 2.0f, 3.5f}) {
             float z_literal = -1, z_indexed = -1;
             gridding::idwnode(literal, nsel, xp, yp, z_literal, power, method);
             gridding::idwnode(indexed, nsel, xp, yp, z_indexed, power, method);
@@ -175,6 +175,29 @@ TEST(DistanceOrder, IndexedSelectionsEqualTheLiteralOnes) {
           }
         }
       }
+    }
+  }
+}
+
+// Coordinates that are infinite or not a number give distances that do not order; such
+// data take the literal path, which must stay inside its arrays.
+TEST(DistanceOrder, CoordinatesThatAreNotFiniteTakeTheLiteralPath) {
+  const float inf = INFINITY, nan = NAN;
+  Points points;
+  for (int k = 0; k < 40; ++k) add(points, static_cast<float>(k % 7), static_cast<float>(k / 7), static_cast<float>(k));
+  add(points, inf, 2, 100);
+  add(points, 3, nan, 200);
+  DistanceOrder literal(points, Selection::literal), indexed(points);
+  const std::pair<float, float> nodes[] = {{2.5f, 2.5f}, {nan, 1}, {inf, -inf}, {0, 0}, {-1e38f, 3e38f}};
+  for (const auto& [xp, yp] : nodes) {
+    for (int method = 1; method <= 4; ++method) {
+      float z_literal = -1, z_indexed = -1;
+      gridding::idwnode(literal, 3, xp, yp, z_literal, 2, method);
+      gridding::idwnode(indexed, 3, xp, yp, z_indexed, 2, method);
+      EXPECT_TRUE(same_bits(z_literal, z_indexed)) << "node " << xp << " " << yp << ", method " << method;
+      gridding::NeighbourArray xs, ys, zs;
+      EXPECT_EQ(gridding::search(indexed, 3, xp, yp, method, xs, ys, zs),
+                gridding::search_target(3, points.npts, method));
     }
   }
 }

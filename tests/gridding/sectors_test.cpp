@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <utility>
 
 namespace {
 
@@ -26,6 +28,43 @@ TEST(Sectors, OctantsOfTheEightDirections) {
   };
   for (const Case& c : cases) EXPECT_EQ(octant(c.dx, c.dy), c.octant) << c.direction;
   EXPECT_EQ(octant(NAN, 1), 0);
+}
+
+// The octant from the single-precision angle and the closed intervals, octant 1 first.
+int octant_by_angle(float dx, float dy) {
+  const float bounds[9] = {-3.141593f, -2.3561947f, -1.5707965f, -0.78539824f, 0.0f,
+                           0.78539824f, 1.5707965f, 2.3561945f, 3.141593f};
+  const float angle = static_cast<float>(std::atan2(static_cast<double>(dy), dx));
+  for (int k = 0; k < 8; ++k) {
+    const float lower = k == 6 ? 1.5707963f : bounds[k];
+    if (angle >= lower && angle <= bounds[k + 1]) return k + 1;
+  }
+  return 0;
+}
+
+// Offsets on and next to the axes and diagonals, of every size, and scattered ones.
+TEST(Sectors, OctantsAgreeWithTheAngleEverywhere) {
+  std::mt19937 random(17);
+  std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> steps(-40, 40);
+  for (float scale : {1e-40f, 1e-20f, 1e-3f, 1.0f, 1e3f, 1e7f, 1e30f}) {
+    for (int k = 0; k < 20000; ++k) {
+      const float a = uniform(random) * scale;
+      float b = a;
+      // Near the diagonals (b close to ±a), the axes (b close to 0) or anywhere.
+      switch (k % 4) {
+        case 0: b = a; break;
+        case 1: b = -a; break;
+        case 2: b = 0; break;
+        default: b = uniform(random) * scale; break;
+      }
+      for (int n = steps(random); n != 0; n += n > 0 ? -1 : 1) b = std::nextafter(b, n > 0 ? INFINITY : -INFINITY);
+      for (const auto& [dx, dy] : {std::pair{a, b}, std::pair{b, a}}) {
+        if (dx == 0 && dy == 0) continue;
+        ASSERT_EQ(octant(dx, dy), octant_by_angle(dx, dy)) << dx << " " << dy;
+      }
+    }
+  }
 }
 
 TEST(Sectors, QuadrantsCountEqualCoordinatesAsNotGreater) {

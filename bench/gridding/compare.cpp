@@ -1,0 +1,102 @@
+// Compares the literal selection (all distances and the whole index sort for every node)
+// with the indexed one on the benchmark data: times both and counts nodes whose results
+// differ in any bit. Built and run by `run --compare`.
+//
+//   compare <point file> <grid definition file> <rows>
+//
+// Runs the first <rows> rows of the grid for the idwgrid and kriging selections of each
+// case below.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "gridding/distance_order.h"
+#include "gridding/files.h"
+#include "gridding/idwgrid/idwnode.h"
+#include "gridding/search.h"
+
+namespace {
+
+using gridding::DistanceOrder;
+using gridding::Selection;
+
+struct Case {
+  const char* name;
+  int nsel, method;
+};
+
+const Case cases[] = {
+    {"method 1, nsel 16", 16, 1},
+    {"method 2, nsel 4", 4, 2},
+    {"method 3, nsel 4", 4, 3},
+};
+
+double seconds_for(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: compare <point file> <grid definition file> <rows>\n");
+    return 2;
+  }
+  gridding::Points points;
+  gridding::read_points(argv[1], points);
+  gridding::GridDefinition grid;
+  gridding::read_grid_definition(argv[2], gridding::max_axis, grid);
+  const int rows = std::min(std::atoi(argv[3]), grid.ny);
+  const long nodes = static_cast<long>(rows) * grid.nx;
+
+  DistanceOrder literal(points, Selection::literal), indexed(points);
+  std::vector<float> z[2];
+  std::printf("%-34s %14s %14s %10s\n", "selection", "literal s", "indexed s", "differ");
+  for (const Case& c : cases) {
+    // idwgrid: power 2.
+    double time[2];
+    DistanceOrder* orders[2] = {&literal, &indexed};
+    for (int s = 0; s < 2; ++s) {
+      z[s].assign(static_cast<std::size_t>(nodes), 0.0f);
+      time[s] = seconds_for([&] {
+        for (int j = 1; j <= rows; ++j) {
+          for (int i = 1; i <= grid.nx; ++i) {
+            gridding::idwnode(*orders[s], c.nsel, grid.xg(i), grid.yg(j),
+                              z[s][static_cast<std::size_t>((j - 1) * grid.nx + i - 1)], 2.0f,
+                              c.method);
+          }
+        }
+      });
+    }
+    long differ = 0;
+    for (long n = 0; n < nodes; ++n) {
+      if (std::memcmp(&z[0][n], &z[1][n], sizeof(float)) != 0) ++differ;
+    }
+    std::printf("idwnode %-26s %14.2f %14.2f %10ld\n", c.name, time[0], time[1], differ);
+
+    // kriging: the selected neighbours.
+    if (gridding::search_target(c.nsel, points.npts, c.method) > gridding::max_neighbours) continue;
+    std::vector<float> list[2];
+    for (int s = 0; s < 2; ++s) {
+      list[s].clear();
+      time[s] = seconds_for([&] {
+        gridding::NeighbourArray xs, ys, zs;
+        for (int j = 1; j <= rows; ++j) {
+          for (int i = 1; i <= grid.nx; ++i) {
+            const int n = gridding::search(*orders[s], c.nsel, grid.xg(i), grid.yg(j), c.method,
+                                           xs, ys, zs);
+            for (int k = 1; k <= n; ++k) list[s].push_back(zs(k));
+          }
+        }
+      });
+    }
+    std::printf("search  %-26s %14.2f %14.2f %10s\n", c.name, time[0], time[1],
+                list[0] == list[1] ? "none" : "SOME");
+  }
+  std::printf("(%ld nodes of %d rows)\n", nodes, rows);
+  return 0;
+}
