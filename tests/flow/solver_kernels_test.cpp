@@ -1,6 +1,7 @@
 // The solver's sweeps against a plain cell-by-cell rendering of the algorithms: the
 // forward and backward substitutions, the factorisation and the conjugate-gradient
-// iterations must give the same bits, whatever order the fast sweeps visit the cells in.
+// iterations must give the same bits, whatever order the fast sweeps visit the cells in,
+// with the wide loops (where the processor has them) and without.
 // The grids have inactive and fixed-head cells, pivots of 0 and below the threshold, and
 // shapes of one row, one column and widths that leave partial blocks.
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "flow/preconditioner.h"
 #include "flow/solver.h"
 #include "flow/state.h"
+#include "flow/wide_kernels.h"
 
 namespace {
 
@@ -252,7 +254,19 @@ void run_both(int nx, int ny, unsigned seed, int precond, bool thresholds) {
 
 const int shapes[][2] = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {3, 10}, {17, 13}, {40, 23}, {151, 9}};
 
-TEST(SolverKernels, InnerIterationsAsStated) {
+// Runs the cases with the wide loops switched off and on, and leaves them on.
+class SolverKernels : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { flow::wide::enable(GetParam()); }
+  void TearDown() override { flow::wide::enable(true); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Loops, SolverKernels, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Wide" : "Plain";
+                         });
+
+TEST_P(SolverKernels, InnerIterationsAsStated) {
   unsigned seed = 1;
   for (const auto& shape : shapes) {
     for (int precond = 0; precond <= 1; ++precond) {
@@ -263,7 +277,7 @@ TEST(SolverKernels, InnerIterationsAsStated) {
 
 // The substitutions alone, with pivots of 0, pivots just at and below the usable
 // threshold and left-out cells whose stale values must not leak into their neighbours.
-TEST(SolverKernels, SubstitutionsAsStated) {
+TEST_P(SolverKernels, SubstitutionsAsStated) {
   unsigned seed = 100;
   for (const auto& shape : shapes) {
     for (bool thresholds : {false, true}) {
@@ -299,7 +313,7 @@ TEST(SolverKernels, SubstitutionsAsStated) {
 }
 
 // The factorisation of an assembled matrix, pivots and forward substitution together.
-TEST(SolverKernels, FactorisationAsStated) {
+TEST_P(SolverKernels, FactorisationAsStated) {
   unsigned seed = 200;
   for (const auto& shape : shapes) {
     for (bool thresholds : {false, true}) {
