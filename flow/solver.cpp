@@ -127,6 +127,9 @@ Inner iterate(common::Console& console, State& s, CellVector& piv, CellVector& z
   const wide::Matrix matrix_rows{{a.row[0], a.row[1], a.row[2], a.row[3], a.row[4]}, Thresholds};
   const wide::Matrix* const wide_rows = wide::enabled() ? &matrix_rows : nullptr;
   ProductSweep<Thresholds> product{a, active, p, q, resid, &zvec(0), nx, ny, precond, wide_rows};
+  // The substitutions' matrix and pivots stay the same for the whole inner loop.
+  const bool wide_substitutions = precond == 1 && wide_rows != nullptr && nx >= 3;
+  if (wide_substitutions) wide::prepare_substitutions(matrix_rows, &piv(0), nx, ny);
   for (;;) {
     ++s.n_inner;
     product.run();
@@ -159,8 +162,12 @@ Inner iterate(common::Console& console, State& s, CellVector& piv, CellVector& z
       }
     }
     if (precond == 1) {
-      matwacmi(s, piv, 0, options.tests);
-      matsos(s, piv, zvec, options.tests);
+      if (wide_substitutions) {
+        wide::substitute(resid, q, &zvec(0));  // leaves q in aprod
+      } else {
+        matwacmi(s, piv, 0, options.tests);
+        matsos(s, piv, zvec, options.tests);
+      }
       const double* const z = &zvec(0);
       if (wide_rows != nullptr) {
         rho = wide::dot(*wide_rows, z, resid, 1, s.nnode, rho);

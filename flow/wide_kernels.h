@@ -42,4 +42,14 @@ double step(const Matrix& a, const double* p, const double* q, double* r, double
 // rho + the sum of z r over the cells in the solve among first..last, in cell order.
 double dot(const Matrix& a, const double* z, const double* r, int first, int last, double rho);
 
+// The incomplete-Cholesky substitutions of an inner loop, for grids of at least three
+// columns: the forward one (matwacmi without factorising) from the residual r and the
+// backward one (matsos) into the preconditioned residual z. prepare_substitutions()
+// arranges the matrix and the pivots along the sweeps' wavefronts, once per outer
+// iteration, in a store of its own that the next call reuses; substitute() then runs both
+// sweeps. The forward results stay in that store: `aprod` is only read, for the cells the
+// forward sweep leaves out, whose entries their neighbours see; it is not written.
+void prepare_substitutions(const Matrix& a, const double* piv, int nx, int ny);
+void substitute(const double* r, const double* aprod, double* z);
+
 }  // namespace flow::wide

@@ -14,6 +14,7 @@
 
 #include "common/console.h"
 #include "common/topology.h"
+#include "flow/cell_sweep.h"
 #include "flow/matrix.h"
 #include "flow/preconditioner.h"
 #include "flow/solver.h"
@@ -300,12 +301,21 @@ TEST_P(SolverKernels, SubstitutionsAsStated) {
       slow.piv = fast.piv;
       slow.zvec = fast.zvec;
       const Reference ref{thresholds};
-      flow::matwacmi(s, fast.piv, 0, tests);
       ref.forward(*slow.s, slow.piv, false);
-      expect_same(s, [&](int n) { return s.aprod(n); }, [&](int n) { return slow.s->aprod(n); },
-                  "forward substitution");
-      flow::matsos(s, fast.piv, fast.zvec, tests);
       ref.backward(*slow.s, slow.piv, slow.zvec);
+      if (flow::wide::enabled() && nx >= 3) {
+        // The inner loops' wide substitutions, which keep the forward results to themselves.
+        const flow::MatrixRows a(s);
+        const flow::wide::Matrix rows{{a.row[0], a.row[1], a.row[2], a.row[3], a.row[4]},
+                                      thresholds};
+        flow::wide::prepare_substitutions(rows, &fast.piv(0), nx, ny);
+        flow::wide::substitute(&s.resid(0), &s.aprod(0), &fast.zvec(0));
+      } else {
+        flow::matwacmi(s, fast.piv, 0, tests);
+        expect_same(s, [&](int n) { return s.aprod(n); },
+                    [&](int n) { return slow.s->aprod(n); }, "forward substitution");
+        flow::matsos(s, fast.piv, fast.zvec, tests);
+      }
       expect_same(s, [&](int n) { return fast.zvec(n); }, [&](int n) { return slow.zvec(n); },
                   "backward substitution");
     }
