@@ -134,16 +134,16 @@ WIDE_INLINE __mmask8 lane_range(int lo, int hi) {
 
 WIDE_INLINE __mmask8 lane(int k) { return k >= 0 && k < 8 ? __mmask8(1u << k) : __mmask8(0); }
 
-// Lane k of the result is lane k - 1 of v, lane 0 is `first`.
-WIDE_INLINE __m512d shift_in(__m512d v, double first) {
-  return _mm512_castsi512_pd(_mm512_alignr_epi64(
-      _mm512_castpd_si512(v), _mm512_castpd_si512(_mm512_set1_pd(first)), 7));
+// Lane k of the result is lane k - 1 of v, lane 0 is lane 7 of `before`.
+WIDE_INLINE __m512d shift_in(__m512d v, __m512d before) {
+  return _mm512_castsi512_pd(
+      _mm512_alignr_epi64(_mm512_castpd_si512(v), _mm512_castpd_si512(before), 7));
 }
 
-// Lane k of the result is lane k + 1 of v, lane 7 is `last`.
-WIDE_INLINE __m512d shift_out(__m512d v, double last) {
+// Lane k of the result is lane k + 1 of v, lane 7 is lane 0 of `after`.
+WIDE_INLINE __m512d shift_out(__m512d v, __m512d after) {
   return _mm512_castsi512_pd(
-      _mm512_alignr_epi64(_mm512_castpd_si512(_mm512_set1_pd(last)), _mm512_castpd_si512(v), 1));
+      _mm512_alignr_epi64(_mm512_castpd_si512(after), _mm512_castpd_si512(v), 1));
 }
 
 // A pivot the terms divide by: not 0, or with the threshold tests larger than 1e-16 in
@@ -264,11 +264,11 @@ struct alignas(64) Step {
   double y[8];  // forward results; for a cell the forward sweep leaves out, its entry
 };
 
-// The lanes of a step that do a cell of the grid; those the forward and the backward sweep
-// do not leave out; those with a west and a north term (a neighbour there whose pivot the
-// term may divide by).
+// The lanes of a step that do a cell of the grid (valid); those whose cell a sweep leaves
+// out, so that it keeps its entry (kept_*); those with a west, north, east or south term
+// (a neighbour there and, forward, a pivot the term may divide by).
 struct StepLanes {
-  __mmask8 valid, forward, backward, west, north;
+  __mmask8 valid, kept_forward, kept_backward, west, north, east, south, unused;
 };
 
 struct Wavefronts {
@@ -278,6 +278,8 @@ struct Wavefronts {
   bool thresholds = false;
 
   int at(int band, int s) const { return band * stride + s - 1; }
+  Step* step(int band, int s) { return &steps[at(band, s)]; }
+  const StepLanes* lanes_of(int band, int s) const { return &lanes[at(band, s)]; }
 };
 
 Wavefronts& wavefronts() {
@@ -296,7 +298,8 @@ WIDE void prepare_substitutions(const Matrix& a, const double* piv, int nx, int 
   w.ny = ny;
   w.stride = (nx + 7 + 7) / 8 * 8;  // steps 1..nx + 7 in whole blocks of eight
   w.thresholds = a.thresholds;
-  const std::size_t size = static_cast<std::size_t>(bands) * w.stride;
+  // One block more: a band's first lane looks a block ahead into the band before.
+  const std::size_t size = static_cast<std::size_t>(bands + 1) * w.stride;
   if (w.steps.size() < size) {
     w.steps.resize(size);
     w.lanes.resize(size);
@@ -344,100 +347,185 @@ WIDE void prepare_substitutions(const Matrix& a, const double* piv, int nx, int 
         const double above = top > 1 && s <= nx ? piv[(top - 2) * nx + s] : 0.0;
         StepLanes& l = w.lanes[w.at(b, s)];
         l.valid = lane_range(s - nx, s - 1) & lane_range(0, rows - 1);
-        l.forward = l.valid & ~left_out(a, dg[t], l.valid, true);
-        l.backward = l.valid & ~left_out(a, dg[t], l.valid, false);
+        l.kept_forward = left_out(a, dg[t], l.valid, true);
+        l.kept_backward = left_out(a, dg[t], l.valid, false);
         l.west = usable(a, west_piv, l.valid & ~lane(s - 1));
-        l.north = usable(a, shift_in(west_piv, above), top == 1 ? l.valid & ~1u : l.valid);
+        l.north = usable(a, shift_in(west_piv, _mm512_set1_pd(above)),
+                         top == 1 ? l.valid & ~1u : l.valid);
+        l.east = l.valid & ~lane(s - nx);
+        l.south = l.valid & ~lane(ny - top);
+        l.unused = 0;
         west_piv = pv[t];
       }
     }
   }
 }
 
+namespace {
+
+// A band's place in a sweep: its rows, its steps 1..steps, and the lanes' values of the
+// step done last, which are the next step's west (east) neighbours.
+struct Band {
+  int index, top, rows, steps, blocks;
+  __m512d value, pivot;
+};
+
+WIDE_INLINE Band band(int index, int nx, int ny) {
+  Band f;
+  f.index = index;
+  f.top = 1 + 8 * index;
+  f.rows = ny - f.top + 1 < 8 ? ny - f.top + 1 : 8;
+  f.steps = nx + f.rows - 1;  // lane k does column s - k at step s
+  f.blocks = (f.steps + 7) / 8;
+  f.value = f.pivot = _mm512_setzero_pd();
+  return f;
+}
+
+// Row vectors of columns s0 - k .. s0 - k + 7 of the band's rows, transposed into the
+// steps s0..s0+7.
+WIDE_INLINE void load_block(const Band& f, const double* v, int s0, int nx, __m512d block[8]) {
+  for (int k = 0; k < 8; ++k) {
+    block[k] = k < f.rows ? load_columns(v + (f.top + k - 1) * nx, s0 - k, nx)
+                          : _mm512_setzero_pd();
+  }
+  transpose(block);
+}
+
+// Steps s0..s0+7 (vector e for step s0 + e) back into the band's rows.
+WIDE_INLINE void store_block(const Band& f, double* v, int s0, int nx, __m512d block[8]) {
+  transpose(block);
+  for (int k = 0; k < f.rows; ++k) store_columns(v + (f.top + k - 1) * nx, s0 - k, nx, block[k]);
+}
+
+// A cell a sweep leaves out keeps its entry (v[n] of cell n), and its neighbours see that.
+// `first` points to the entry of the step's first lane.
+WIDE_INLINE __m512d keep(__m512d value, __mmask8 kept, const double* first, __m256i offsets) {
+  if (kept == 0) return value;
+  return _mm512_mask_i32gather_pd(value, kept, offsets, first, 8);
+}
+
+// The forward result of one step of band f from its residual r. The lanes' north
+// neighbours are the lanes before them of the step before; the first lane's is lane 7 of
+// `above`, its pivot lane 7 of `above_piv`.
+WIDE_INLINE void forward_step(Step* step, const StepLanes* l, Band& f, __m512d r,
+                              __m512d above, __m512d above_piv, const double* entry,
+                              __m256i offsets) {
+  const __m512d west =
+      _mm512_maskz_div_pd(l->west, _mm512_mul_pd(load(step->west), f.value), f.pivot);
+  const __m512d north = _mm512_maskz_div_pd(
+      l->north, _mm512_mul_pd(load(step->north), shift_in(f.value, above)),
+      shift_in(f.pivot, above_piv));
+  const __m512d value = keep(_mm512_sub_pd(_mm512_sub_pd(r, west), north), l->kept_forward,
+                             entry, offsets);
+  _mm512_store_pd(step->y, value);
+  f.value = value;
+  f.pivot = load(step->pivot);
+}
+
+// The backward result of one step of band f. The lanes' south neighbours are the lanes
+// after them of the step after; the last lane's is lane 0 of `below`.
+WIDE_INLINE __m512d backward_step(const Step* step, const StepLanes* l, Band& f,
+                                  __m512d below, const double* entry, __m256i offsets) {
+  const __m512d pivot = load(step->pivot);
+  const __m512d own = _mm512_maskz_div_pd(l->valid, load(step->y), pivot);
+  const __m512d east =
+      _mm512_maskz_div_pd(l->east, _mm512_mul_pd(load(step->east), f.value), pivot);
+  const __m512d south = _mm512_maskz_div_pd(
+      l->south, _mm512_mul_pd(load(step->south), shift_out(f.value, below)), pivot);
+  f.value = keep(_mm512_sub_pd(_mm512_sub_pd(own, east), south), l->kept_backward, entry,
+                 offsets);
+  return f.value;
+}
+
+// Column s of the band's row before it (band index - 1, lane 7, a block of steps on):
+// result and pivot of the first lane's north neighbour.
+WIDE_INLINE void above_of(Wavefronts& w, const Band& f, int s, __m512d& y, __m512d& pivot) {
+  if (f.index == 0) {
+    y = pivot = _mm512_setzero_pd();
+    return;
+  }
+  const Step* step = w.step(f.index - 1, s + 7);
+  y = _mm512_set1_pd(step->y[7]);
+  pivot = _mm512_set1_pd(step->pivot[7]);
+}
+
+// Column s - 7 of the row after the band (done already): the last lane's south neighbour.
+WIDE_INLINE __m512d below_of(const Wavefronts& w, const Band& f, int s, const double* z) {
+  const int column = s - 7;
+  if (f.rows < 8 || f.top + 8 > w.ny || column < 1 || column > w.nx) return _mm512_setzero_pd();
+  return _mm512_set1_pd(z[(f.top + 7) * w.nx + column]);
+}
+
+}  // namespace
+
+// The bands go in pairs, the second one block of steps behind the first, so that the two
+// chains of steps overlap: the second band's first lane needs the first band's last lane
+// of the step before, which is at hand. Steps past a band's last do nothing.
 WIDE void substitute(const double* r, const double* aprod, double* z) {
   Wavefronts& w = wavefronts();
   const int nx = w.nx, ny = w.ny, bands = (ny + 7) / 8;
-  const __m512d zero = _mm512_setzero_pd();
   // Cell numbers of a step's lanes relative to its first lane's: one row on, one column back.
-  const __m256i lane_offsets =
+  const __m256i offsets =
       _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(nx - 1));
+  auto entry = [nx](const double* v, const Band& f, int s) { return v + s + (f.top - 1) * nx; };
 
   // Forward: y of each step into the store.
-  for (int b = 0; b < bands; ++b) {
-    const int top = 1 + 8 * b, rows = ny - top + 1 < 8 ? ny - top + 1 : 8;
-    __m512d west_y = zero, west_piv = zero;  // the lanes' cells of the step before
-    for (int s0 = 1; s0 <= w.stride; s0 += 8) {
-      if (s0 > nx + rows - 1) break;  // no cell in this block or after it
-      __m512d res[8];
-      for (int k = 0; k < 8; ++k) {
-        res[k] = k < rows ? load_columns(r + (top + k - 1) * nx, s0 - k, nx) : zero;
-      }
-      transpose(res);
+  for (int b = 0; b < bands; b += 2) {
+    Band first = band(b, nx, ny), second = band(b + 1 < bands ? b + 1 : b, nx, ny);
+    const bool pair = b + 1 < bands;
+    for (int q = 0; q <= first.blocks; ++q) {
+      const bool do_first = q < first.blocks, do_second = pair && q >= 1 && q <= second.blocks;
+      const int s1 = 8 * q + 1, s2 = s1 - 8;
+      __m512d res1[8], res2[8];
+      if (do_first) load_block(first, r, s1, nx, res1);
+      if (do_second) load_block(second, r, s2, nx, res2);
+#pragma GCC unroll 8
       for (int t = 0; t < 8; ++t) {
-        const int s = s0 + t;
-        Step& step = w.steps[w.at(b, s)];
-        const StepLanes& l = w.lanes[w.at(b, s)];
-        // The first lane's north neighbour: the last lane of the band before, a block on.
-        double above_y = 0, above_piv = 0;
-        if (b > 0 && s <= nx) {
-          const Step& above = w.steps[w.at(b - 1, s + 7)];
-          above_y = above.y[7];
-          above_piv = above.pivot[7];
+        const __m512d before = first.value, before_piv = first.pivot;
+        if (do_first) {
+          __m512d above, above_piv;
+          above_of(w, first, s1 + t, above, above_piv);
+          forward_step(w.step(b, s1 + t), w.lanes_of(b, s1 + t), first, res1[t], above,
+                       above_piv, entry(aprod, first, s1 + t), offsets);
         }
-        const __m512d west = _mm512_maskz_div_pd(
-            l.west, _mm512_mul_pd(load(step.west), west_y), west_piv);
-        const __m512d north = _mm512_maskz_div_pd(
-            l.north, _mm512_mul_pd(load(step.north), shift_in(west_y, above_y)),
-            shift_in(west_piv, above_piv));
-        __m512d value = _mm512_sub_pd(_mm512_sub_pd(res[t], west), north);
-        // A cell the sweep leaves out keeps its entry, and its neighbours see that.
-        const __mmask8 kept = l.valid & ~l.forward;
-        if (kept != 0) {
-          value = _mm512_mask_i32gather_pd(value, kept, lane_offsets,
-                                           aprod + s + (top - 1) * nx, 8);
+        if (do_second) {
+          forward_step(w.step(b + 1, s2 + t), w.lanes_of(b + 1, s2 + t), second, res2[t],
+                       before, before_piv, entry(aprod, second, s2 + t), offsets);
         }
-        _mm512_store_pd(step.y, value);
-        west_y = value;
-        west_piv = load(step.pivot);
       }
     }
   }
 
-  // Backward: z of each block of steps out in cell order.
-  for (int b = bands - 1; b >= 0; --b) {
-    const int top = 1 + 8 * b, rows = ny - top + 1 < 8 ? ny - top + 1 : 8;
-    const __mmask8 no_south = lane(ny - top);
-    __m512d east_z = zero;  // the lanes' cells of the step after
-    for (int s0 = w.stride - 7; s0 >= 1; s0 -= 8) {
-      if (s0 > nx + rows - 1) continue;  // no cell in this block
-      __m512d out[8];
+  // Backward: z of each block of steps out in cell order; the lower band of a pair leads,
+  // the upper one a block behind.
+  for (int b = (bands - 1) / 2 * 2; b >= 0; b -= 2) {
+    const bool pair = b + 1 < bands;
+    Band upper = band(b, nx, ny), lower = band(pair ? b + 1 : b, nx, ny);
+    const int last = pair ? (lower.blocks > upper.blocks - 1 ? lower.blocks : upper.blocks - 1)
+                          : upper.blocks - 1;
+    for (int q = last; q >= (pair ? -1 : 0); --q) {
+      // Lower band block q (or the band alone), upper band block q + 1.
+      const bool do_lower = pair && q >= 0 && q < lower.blocks;
+      const int u = pair ? q + 1 : q;
+      const bool do_upper = u >= 0 && u < upper.blocks;
+      const int s1 = 8 * q + 1, s2 = 8 * u + 1;
+      __m512d out1[8], out2[8];
+#pragma GCC unroll 8
       for (int t = 7; t >= 0; --t) {
-        const int s = s0 + t;
-        const Step& step = w.steps[w.at(b, s)];
-        const StepLanes& l = w.lanes[w.at(b, s)];
-        // The last lane's south neighbour: the first lane of the band after, a block back.
-        double below = 0;
-        if (rows == 8 && top + 8 <= ny && s - 7 >= 1 && s - 7 <= nx) {
-          below = z[(top + 7) * nx + s - 7];
+        const __m512d after = lower.value;
+        if (do_lower) {
+          out1[t] = backward_step(w.step(b + 1, s1 + t), w.lanes_of(b + 1, s1 + t), lower,
+                                  below_of(w, lower, s1 + t, z), entry(z, lower, s1 + t),
+                                  offsets);
         }
-        const __m512d pivot = load(step.pivot);
-        const __m512d own = _mm512_maskz_div_pd(l.valid, load(step.y), pivot);
-        const __m512d east = _mm512_maskz_div_pd(l.valid & ~lane(s - nx),
-                                                 _mm512_mul_pd(load(step.east), east_z), pivot);
-        const __m512d south = _mm512_maskz_div_pd(
-            l.valid & ~no_south, _mm512_mul_pd(load(step.south), shift_out(east_z, below)),
-            pivot);
-        __m512d value = _mm512_sub_pd(_mm512_sub_pd(own, east), south);
-        const __mmask8 kept = l.valid & ~l.backward;
-        if (kept != 0) {
-          value = _mm512_mask_i32gather_pd(value, kept, lane_offsets,
-                                           z + s + (top - 1) * nx, 8);
+        if (do_upper) {
+          const __m512d below = pair ? after : below_of(w, upper, s2 + t, z);
+          out2[t] = backward_step(w.step(b, s2 + t), w.lanes_of(b, s2 + t), upper, below,
+                                  entry(z, upper, s2 + t), offsets);
         }
-        east_z = value;
-        out[t] = value;
       }
-      transpose(out);
-      for (int k = 0; k < rows; ++k) store_columns(z + (top + k - 1) * nx, s0 - k, nx, out[k]);
+      if (do_lower) store_block(lower, z, s1, nx, out1);
+      if (do_upper) store_block(upper, z, s2, nx, out2);
     }
   }
 }

@@ -253,7 +253,7 @@ void run_both(int nx, int ny, unsigned seed, int precond, bool thresholds) {
   }
 }
 
-const int shapes[][2] = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {3, 10}, {17, 13}, {40, 23}, {151, 9}};
+const int shapes[][2] = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {3, 10}, {17, 13}, {40, 23}, {151, 9}, {6, 41}};
 
 // Runs the cases with the wide loops switched off and on, and leaves them on.
 class SolverKernels : public testing::TestWithParam<bool> {
