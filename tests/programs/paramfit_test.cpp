@@ -269,6 +269,21 @@ TEST(ParamfitFiles, NamedAfterTheModelFileUpToItsFirstBlank) {
   EXPECT_TRUE(test::read_file(dir / "my.1odel.dat").starts_with(" ZEBDATA-2\n 0\n"));
 }
 
+TEST(ParamfitFiles, AModelWithoutStressPeriodsHasWellsWithoutRates) {
+  // The heads never leave their start values, so five rejected passes end the run and the
+  // flow-field file is written with the well of a model that has no last stress period.
+  test::TempDir dir;
+  Problem p;
+  p.model.nper = -1;
+  p.model.period_len.clear();
+  p.model.wells[0].rates.clear();
+  p.write(dir);
+  const auto run = test::run_program("paramfit", dir.path(), "");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(test::read_file(dir / "valley.dat.1").find("\n 1\n 7\n 3\n 0.00000000E+00\n"),
+            std::string::npos);
+}
+
 // Positions of texts that must follow one another in a file; npos for a missing one.
 std::vector<std::size_t> positions(const std::string& text, const std::vector<std::string>& parts) {
   std::vector<std::size_t> at;
