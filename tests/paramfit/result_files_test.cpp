@@ -163,7 +163,7 @@ TEST(FlowFieldVariant, SinglePrecisionWetAtBottomAndLastPeriodsWells) {
   f.well_rate(1, 3) = -0.3;
   f.well_rate(1, 1) = 7;
   flow::FieldOptions options;
-  options.name_period = 1;
+  options.name = "area.dat.1";
   options.well_period = f.nper;
   options.single_precision = true;
   options.wet_at_bottom = true;
