@@ -525,6 +525,12 @@ TEST(FlowrunErrors, InputErrorsNameTheItem) {
        "model.dat, line 7: time-step multiplier must be above 0 in a transient model"},
       {[](Model& m, Solver&) { m.mode = 1, m.period_len = {0}; },
        "stress period length must be above 0 in a transient model"},
+      // Positive, yet the third step underflows to 0 s, or tmult^nstep overflows and the
+      // first step comes out as 0 s.
+      {[](Model& m, Solver&) { m.mode = 1, m.nstep = 3, m.tmult = 1e-200; },
+       "model.dat, line 21: time-step multiplier gives a step of no length in this stress period"},
+      {[](Model& m, Solver&) { m.mode = 1, m.nstep = 40, m.tmult = 1e10; },
+       "time-step multiplier gives a step of no length in this stress period"},
       {[](Model&, Solver& s) { s.precond = 2; }, "solver.dat, line 4: preconditioner 2 is outside 0..1"},
   };
   for (const Case& c : cases) {
