@@ -183,7 +183,7 @@ TEST(FlowFieldVariant, SinglePrecisionWetAtBottomAndLastPeriodsWells) {
             " 1\n 2\n 1\n -0.300000012\n"                // well of the last period
             " 0.00000000E+00 0.00000000E+00\n"            // fixed source
             " 0.00000000E+00 0.00000000E+00\n"            // recharge
-            " -0.00000000E+00 -0.00000000E+00\n"          // leakage: 0 times a negative level
+            " 0.00000000E+00 0.00000000E+00\n"            // leakage: 0 times a negative level, unsigned
             " 0.00000000E+00 0.00000000E+00\n"            // storage
             " 0.000000000000000E+00 0.000000000000000E+00\n");
 }
