@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -126,8 +127,11 @@ TextInput::~TextInput() = default;
 
 std::optional<TextInput> TextInput::open(std::string_view name) {
   std::string path = trim_right(name);
+  // A folder opens as a stream that is empty at once; it is no input file.
+  std::error_code ec;
+  if (path.empty() || std::filesystem::is_directory(path, ec)) return std::nullopt;
   auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
-  if (path.empty() || !file->is_open()) return std::nullopt;
+  if (!file->is_open()) return std::nullopt;
   TextInput input(*file, path);
   input.owned_ = std::move(file);
   return input;
