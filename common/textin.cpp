@@ -140,8 +140,9 @@ std::optional<TextInput> TextInput::open(std::string_view name) {
 TextInput TextInput::open_required(std::string_view name) {
   auto input = open(name);
   if (!input) {
-    throw InputError(InputError::Kind::io,
-                     located(trim_right(name), 0, "the file cannot be opened for reading"));
+    const std::string path = trim_right(name);
+    throw InputError(InputError::Kind::io, located(path.empty() ? "\"\"" : path, 0,
+                                                   "the file cannot be opened for reading"));
   }
   return std::move(*input);
 }
