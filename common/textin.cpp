@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -126,8 +127,11 @@ TextInput::~TextInput() = default;
 
 std::optional<TextInput> TextInput::open(std::string_view name) {
   std::string path = trim_right(name);
+  // A folder opens as a stream that is empty at once; it is no input file.
+  std::error_code ec;
+  if (path.empty() || std::filesystem::is_directory(path, ec)) return std::nullopt;
   auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
-  if (path.empty() || !file->is_open()) return std::nullopt;
+  if (!file->is_open()) return std::nullopt;
   TextInput input(*file, path);
   input.owned_ = std::move(file);
   return input;
@@ -136,8 +140,9 @@ std::optional<TextInput> TextInput::open(std::string_view name) {
 TextInput TextInput::open_required(std::string_view name) {
   auto input = open(name);
   if (!input) {
-    throw InputError(InputError::Kind::io,
-                     located(trim_right(name), 0, "the file cannot be opened for reading"));
+    const std::string path = trim_right(name);
+    throw InputError(InputError::Kind::io, located(path.empty() ? "\"\"" : path, 0,
+                                                   "the file cannot be opened for reading"));
   }
   return std::move(*input);
 }

@@ -77,7 +77,12 @@ std::string exponent_field(int exponent) {
   return text;
 }
 
+// A zero is written without a sign, whichever sign the arithmetic left on it (a product
+// with a zero leakance or storage), so that every zero of a file reads alike.
+double unsigned_zero(double value) { return value == 0 ? 0.0 : value; }
+
 std::string free_form(double value, int digits) {
+  value = unsigned_zero(value);
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
   const Decimal d = decimal(value, digits);
@@ -111,6 +116,7 @@ std::string free_form(double value, int digits) {
 std::string fmt_int(long long value, int width) { return right(std::to_string(value), width); }
 
 std::string fmt_fixed(double value, int width, int decimals) {
+  value = unsigned_zero(value);
   if (!std::isfinite(value)) return non_finite(value, width);
   char buf[512];
   int n = std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
@@ -125,6 +131,7 @@ std::string fmt_fixed(double value, int width, int decimals) {
 }
 
 std::string fmt_exp(double value, int width, int decimals) {
+  value = unsigned_zero(value);
   if (!std::isfinite(value)) return non_finite(value, width);
   Decimal d = decimal(value, decimals + 1);
   if (value == 0) d.exponent = 0;
@@ -137,6 +144,7 @@ std::string fmt_exp(double value, int width, int decimals) {
 }
 
 std::string fmt_frac_exp(double value, int width, int decimals) {
+  value = unsigned_zero(value);
   if (!std::isfinite(value)) return non_finite(value, width);
   Decimal d = decimal(value, decimals);
   const int exponent = value == 0 ? 0 : d.exponent + 1;

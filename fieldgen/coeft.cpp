@@ -13,9 +13,12 @@ constexpr double amplitude = 0.141421356;
 
 // Largest phase for which a mode is summed through the angle-addition theorem. Splitting
 // the phase w (px sin(theta) + py cos(theta)) + phi into a column part and a row part
-// changes it by a few units in its last place, about 1e-12 at most below this bound: far
-// below what the single-precision files can show. Modes with larger phases (very short
-// waves, or very short correlation lengths) are summed exactly as written.
+// changes it by a few units in its last place, about 1e-12 at most below this bound. After
+// the rescaling that is some 1e-13 of a written value, far below a single-precision step,
+// but a value lying that close to a rounding boundary of single precision is written one
+// step higher or lower: well under one written value in a million for a standard deviation
+// of the logarithm of 1, about two in a million for one of 5. Modes with larger phases
+// (very short waves, or very short correlation lengths) are summed exactly as written.
 constexpr double split_phase_limit = 4096.0;
 
 }  // namespace

@@ -95,8 +95,7 @@ void write_grid(common::OutFile& out, const State& s, Value value, bool single =
 }  // namespace
 
 void stores(State& s, const FieldOptions& options) {
-  const int name_period = options.name_period != 0 ? options.name_period : s.kper;
-  s.field_name = flow_field_name(s.model_name, name_period);
+  s.field_name = options.name.empty() ? flow_field_name(s.model_name, s.kper) : options.name;
   const int well_period = options.well_period != 0 ? options.well_period : s.kper;
   const bool single = options.single_precision;
   double highest = 0, lowest = 0;

@@ -2,13 +2,15 @@
 // faces, saturated thickness, wells, sources, leakage, storage and flow from storage.
 #pragma once
 
+#include <string>
+
 #include "flow/state.h"
 
 namespace flow {
 
 // Where the calibration's flow-field file differs; the defaults are flowrun's.
 struct FieldOptions {
-  int name_period = 0;            // period number in the file name; 0: kper
+  std::string name;               // file name; empty: the model file name with period kper
   int well_period = 0;            // stress period of the well rates; 0: kper
   bool single_precision = false;  // widths, heads, thickness, well rates and the source,
                                   // leakage and storage grids in single precision

@@ -1,11 +1,13 @@
 #include "flow/matrix.h"
 
+#include <cmath>
+
 #include "flow/preconditioner.h"
 
 namespace flow {
 
 double per_step(double value, double delt) {
-  return value == 0 && delt == 0 ? 0.0 : value / delt;
+  return value == 0 && (delt == 0 || std::isnan(delt)) ? 0.0 : value / delt;
 }
 
 namespace {

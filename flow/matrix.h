@@ -14,8 +14,9 @@ inline bool is_active(double diagonal) {
   return diagonal != 0 && diagonal != fixed_head_diagonal;
 }
 
-// A storage amount per second over a step: value / delt, where a step of no length
-// stores nothing (0/0 is taken as 0, as in a steady model whose period has length 0).
+// A storage amount per second over a step: value / delt, where nothing stored stays
+// nothing over a step of no or of undefined length (0/0 and 0/NaN are taken as 0, as in
+// a steady model whose period has length 0).
 double per_step(double value, double delt);
 
 // `precond` 0: diagonal preconditioning; 1: incomplete Cholesky (may throw

@@ -1,6 +1,7 @@
 #include "flow/model_reader.h"
 
 #include "common/error.h"
+#include "flow/time_step.h"
 
 namespace flow {
 
@@ -60,6 +61,9 @@ void read_model_header(common::TextInput& in, State& s, const ReaderOptions& opt
       invalid(in, "stress period length must be above 0 in a transient model");
     }
     s.period_len(p) *= seconds_per_day;
+    if (has_transient_steps(s) && !steps_have_length(s, p)) {
+      invalid(in, "time-step multiplier gives a step of no length in this stress period");
+    }
   }
   if (s.nwel != 0) {
     for (int w = 1; w <= s.nwel; ++w) {

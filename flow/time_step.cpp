@@ -4,9 +4,21 @@
 
 namespace flow {
 
-double first_step_length(const State& s) {
-  if (s.tmult == 1) return s.period_len(s.kper) / s.nstep;
-  return s.period_len(s.kper) * (1 - s.tmult) / (1 - common::ipow(s.tmult, s.nstep));
+double first_step_length(const State& s) { return first_step_length(s, s.kper); }
+
+double first_step_length(const State& s, int period) {
+  if (s.tmult == 1) return s.period_len(period) / s.nstep;
+  return s.period_len(period) * (1 - s.tmult) / (1 - common::ipow(s.tmult, s.nstep));
+}
+
+bool steps_have_length(const State& s, int period) {
+  double delt = first_step_length(s, period);
+  for (int k = 1; k <= s.nstep; ++k) {
+    if (k > 1) delt = delt * s.tmult;
+    if (!(delt > 0)) return false;
+    if (s.tmult >= 1) break;  // the steps grow: the first is the shortest
+  }
+  return true;
 }
 
 void update_ts_factor(State& s) {

@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/topology.h"
+#include "flow/file_names.h"
 #include "flow/flow_field.h"
 #include "flow/observations.h"
 #include "paramfit/inputs.h"
@@ -65,8 +66,12 @@ void show_pass(Terminal& t, const State& s) {
 // single precision, with the well rates of the last stress period.
 void write_flow_field(State& s) {
   flow::FieldOptions options;
-  options.name_period = 1;
-  options.well_period = s.flow.nper;
+  // "." and "1" over the first blank of the model file name and the character after it
+  // (flowrun puts its period number at the next blank instead).
+  options.name = flow::write_at_first_blank(s.flow.model_name, ".1");
+  // The rates of the last stress period. A model without stress periods read no rate:
+  // period 1 still holds the 0 it started with.
+  options.well_period = s.flow.nper >= 1 ? s.flow.nper : 1;
   options.single_precision = true;
   options.wet_at_bottom = true;
   flow::stores(s.flow, options);

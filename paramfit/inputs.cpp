@@ -1,5 +1,6 @@
 #include "paramfit/inputs.h"
 
+#include <climits>
 #include <sstream>
 #include <string>
 
@@ -123,7 +124,8 @@ void build_groups(State& s) {
 void apply_setting_defaults(State& s) {
   flow::State& f = s.flow;
   if (f.max_inner == 0) f.max_inner = f.nnode;
-  if (f.max_inner < 0) f.max_inner = -f.max_inner;
+  // The most negative integer has no positive counterpart: the largest one serves.
+  if (f.max_inner < 0) f.max_inner = f.max_inner == INT_MIN ? INT_MAX : -f.max_inner;
   f.panel_on = 1;
   if (f.head_crit == 0) f.head_crit = 1e-6;
 }

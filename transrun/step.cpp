@@ -31,7 +31,9 @@ void advection_weights(State& s) {
 
 void loop_coefficients(State& s) {
   const Grid& m = s.thickness;
-  const FlagGrid& tf = s.transport_flag;
+  // Flags count with their whole value in the sums, so they are added in 64 bits: a
+  // file may hold any 32-bit flag, and the sums must not wrap around.
+  auto tf = [&s](int i, int j) -> long long { return s.transport_flag(i, j); };
   for (int j = 1; j <= s.ny; ++j) {
     for (int i = 1; i <= s.nx; ++i) {
       const double mij = m(i, j);
@@ -45,7 +47,7 @@ void loop_coefficients(State& s) {
       s.inv_volume(i, j) = 1.0 / volume_factor(s, i, j);
 
       const int flow = s.boundary_flag(i, j);
-      const int transport = tf(i, j);
+      const int transport = s.transport_flag(i, j);
       unsigned char mode = cell_cleared;
       if (flow == 1 && transport == 1) {
         mode = cell_updated;

@@ -103,6 +103,18 @@ TEST(FreeFormatRead, RealsAreRoundedDirectlyIntoEachPrecision) {
   EXPECT_EQ(d3, 1.0);
 }
 
+TEST(FreeFormatRead, OnlyFilesOpen) {
+  EXPECT_FALSE(TextInput::open("/no/such/file.dat").has_value());
+  EXPECT_FALSE(TextInput::open(".").has_value());  // a folder is no input file
+  EXPECT_FALSE(TextInput::open("     ").has_value());
+  try {
+    TextInput::open_required("    ");
+    ADD_FAILURE() << "a blank name opened";
+  } catch (const InputError& e) {
+    EXPECT_EQ(std::string(e.what()), "\"\": the file cannot be opened for reading");
+  }
+}
+
 TEST(FreeFormatRead, WholeLinesAreCutOrPadded) {
   std::istringstream in("model.dat   with blanks\r\nshort\n");
   TextInput input(in, "names");

@@ -39,6 +39,7 @@ TEST(FreeFormatWrite, DoublePrecisionForms) {
       {9999999999999998.0, "9999999999999998."},
       {1e16, "1.000000000000000E+16"},
       {0.0, "0.000000000000000E+00"},
+      {-0.0, "0.000000000000000E+00"},  // a zero carries no sign
       {1e100, "1.000000000000000E+100"},
       {-1.0000000200408773e+20, "-1.000000020040877E+20"},
       {std::numeric_limits<double>::quiet_NaN(), "NaN"},
@@ -73,6 +74,10 @@ TEST(FixedFields, FormsWidthsAndOverflow) {
       {fmt_fixed(1.5, 12, 3), "       1.500"},
       {fmt_exp(12.345, 12, 5), " 1.23450E+01"},
       {fmt_exp(0.0, 12, 4), "  0.0000E+00"},
+      {fmt_exp(-0.0, 12, 4), "  0.0000E+00"},
+      {fmt_frac_exp(-0.0, 12, 4), "  0.0000E+00"},
+      {fmt_fixed(-0.0, 9, 6), " 0.000000"},
+      {fmt_fixed(-1e-9, 9, 6), "-0.000000"},  // a negative value keeps its sign
       {fmt_exp(1.23456e-3, 12, 4), "  1.2346E-03"},
       {fmt_exp(-98.7654, 12, 5), "-9.87654E+01"},
       {fmt_exp(123.45678, 15, 7), "  1.2345678E+02"},

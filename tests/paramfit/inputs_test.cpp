@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <sstream>
 
@@ -141,7 +142,8 @@ TEST(Settings, DefaultsAndModelStem) {
     int max_inner_after;
     double head_crit_after;
   };
-  for (const Case c : {Case{0, 0, 1200, 1e-6}, Case{-50, 1e-4, 50, 1e-4}, Case{7, 2, 7, 2}}) {
+  for (const Case c : {Case{0, 0, 1200, 1e-6}, Case{-50, 1e-4, 50, 1e-4}, Case{7, 2, 7, 2},
+                       Case{INT_MIN, 1, INT_MAX, 1}}) {
     State s;
     s.flow.nnode = 1200;  // 40 by 30
     s.flow.max_inner = c.max_inner;

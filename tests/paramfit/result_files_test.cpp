@@ -163,7 +163,7 @@ TEST(FlowFieldVariant, SinglePrecisionWetAtBottomAndLastPeriodsWells) {
   f.well_rate(1, 3) = -0.3;
   f.well_rate(1, 1) = 7;
   flow::FieldOptions options;
-  options.name_period = 1;
+  options.name = "area.dat.1";
   options.well_period = f.nper;
   options.single_precision = true;
   options.wet_at_bottom = true;
@@ -183,7 +183,7 @@ TEST(FlowFieldVariant, SinglePrecisionWetAtBottomAndLastPeriodsWells) {
             " 1\n 2\n 1\n -0.300000012\n"                // well of the last period
             " 0.00000000E+00 0.00000000E+00\n"            // fixed source
             " 0.00000000E+00 0.00000000E+00\n"            // recharge
-            " -0.00000000E+00 -0.00000000E+00\n"          // leakage: 0 times a negative level
+            " 0.00000000E+00 0.00000000E+00\n"            // leakage: 0 times a negative level, unsigned
             " 0.00000000E+00 0.00000000E+00\n"            // storage
             " 0.000000000000000E+00 0.000000000000000E+00\n");
 }

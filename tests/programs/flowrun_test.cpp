@@ -525,6 +525,12 @@ TEST(FlowrunErrors, InputErrorsNameTheItem) {
        "model.dat, line 7: time-step multiplier must be above 0 in a transient model"},
       {[](Model& m, Solver&) { m.mode = 1, m.period_len = {0}; },
        "stress period length must be above 0 in a transient model"},
+      // Positive, yet the third step underflows to 0 s, or tmult^nstep overflows and the
+      // first step comes out as 0 s.
+      {[](Model& m, Solver&) { m.mode = 1, m.nstep = 3, m.tmult = 1e-200; },
+       "model.dat, line 21: time-step multiplier gives a step of no length in this stress period"},
+      {[](Model& m, Solver&) { m.mode = 1, m.nstep = 40, m.tmult = 1e10; },
+       "time-step multiplier gives a step of no length in this stress period"},
       {[](Model&, Solver& s) { s.precond = 2; }, "solver.dat, line 4: preconditioner 2 is outside 0..1"},
   };
   for (const Case& c : cases) {
@@ -540,16 +546,22 @@ TEST(FlowrunErrors, InputErrorsNameTheItem) {
   }
 }
 
-// A steady model may have a period of length 0: its storage terms are 0.
+// A steady model may have a period of length 0: its storage terms are 0. With tmult -1
+// and two steps the first step's length is 0 * 2 / 0, not a number.
 TEST(FlowrunSteady, PeriodOfLengthZero) {
-  Model m = linear_model();
-  m.period_len = {0};
-  ModelRun run;
-  run_model(run, m, Solver());
-  ASSERT_EQ(run.result.status, 0) << run.result.err;
-  FlowField field(run.field());
-  EXPECT_NEAR(field.head(3, 1), 16.0, 1e-8);
-  EXPECT_EQ(field.value(field.after_wells_grid_start(4), 1, 1), 0.0);
+  for (auto [nstep, tmult] : {std::pair{1, 1.0}, std::pair{2, -1.0}}) {
+    SCOPED_TRACE(nstep);
+    Model m = linear_model();
+    m.period_len = {0};
+    m.nstep = nstep;
+    m.tmult = tmult;
+    ModelRun run;
+    run_model(run, m, Solver());
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    FlowField field(run.field());
+    EXPECT_NEAR(field.head(3, 1), 16.0, 1e-8);
+    EXPECT_EQ(field.value(field.after_wells_grid_start(4), 1, 1), 0.0);
+  }
 }
 
 // Without a solver-control file no outer iteration runs: a model of one period stops after

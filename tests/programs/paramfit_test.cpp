@@ -252,6 +252,38 @@ TEST(ParamfitCalibration, BoundsThatExcludeTheTrueValueHoldTheResultAtTheBound) 
             std::string::npos);
 }
 
+TEST(ParamfitFiles, NamedAfterTheModelFileUpToItsFirstBlank) {
+  // The flow-field file gets "." and "1" over the first blank and the character after it.
+  test::TempDir dir;
+  Problem p;
+  p.name_file = "my model.dat\nopt.ctl\nwells.obs\nzones.dat\nresults.out\n";
+  p.control = "50\n0\n1e-9\n1\n1.0\n10\n0.01\n1e-6\n1\ns\n0\n";
+  p.observations = observations_of(p, eight_points);
+  p.write(dir);
+  std::filesystem::rename(dir / "valley.dat", dir / "my model.dat");
+  const auto run = test::run_program("paramfit", dir.path(), "");
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* name : {"my.PRF", "my.PAR", "my.NEW", "my.1odel.dat"}) {
+    EXPECT_TRUE(exists(dir, name)) << name;
+  }
+  EXPECT_TRUE(test::read_file(dir / "my.1odel.dat").starts_with(" ZEBDATA-2\n 0\n"));
+}
+
+TEST(ParamfitFiles, AModelWithoutStressPeriodsHasWellsWithoutRates) {
+  // The heads never leave their start values, so five rejected passes end the run and the
+  // flow-field file is written with the well of a model that has no last stress period.
+  test::TempDir dir;
+  Problem p;
+  p.model.nper = -1;
+  p.model.period_len.clear();
+  p.model.wells[0].rates.clear();
+  p.write(dir);
+  const auto run = test::run_program("paramfit", dir.path(), "");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(test::read_file(dir / "valley.dat.1").find("\n 1\n 7\n 3\n 0.00000000E+00\n"),
+            std::string::npos);
+}
+
 // Positions of texts that must follow one another in a file; npos for a missing one.
 std::vector<std::size_t> positions(const std::string& text, const std::vector<std::string>& parts) {
   std::vector<std::size_t> at;

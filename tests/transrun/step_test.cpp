@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ TEST(TransrunStep, ClosedFacesAndCrossTermsFollowTheNeighbourFlags) {
   // Terms of the centre cell by hand: Dim = 1, Dip = 2, Djm = 4, Djp = 8;
   // Xip = ((128 - 32) + (8 - 4)) / 4 = 25, Xim = -((64 - 16) + (8 - 4)) / 4 = -13,
   // Xjp = ((128 - 64) + (2 - 1)) / 4 = 16.25, Xjm = -((32 - 16) + (2 - 1)) / 4 = -4.25.
+  constexpr int big = std::numeric_limits<int>::max();
   struct Case {
     const char* what;
     std::array<int, 9> flags;  // transport flags row by row: NW N NE / W C E / SW S SE
@@ -54,6 +56,10 @@ TEST(TransrunStep, ClosedFacesAndCrossTermsFollowTheNeighbourFlags) {
       {"flags 2 0 1 1 add up to 4: nothing closes", {1, 1, 1, 0, 1, 2, 1, 1, 1}, 39},
       {"west and north closed, no cross terms", {1, 0, 1, 0, 1, 2, 1, 1, 1}, 10},
       {"west closed with its cross term, others cross", {2, 1, 1, 0, 1, 1, 1, 1, 1}, 51},
+      // Flags count with their whole value, however large: the sums must not wrap around
+      // (in 32 bits the first would come to -8, the second's face sum to exactly 4).
+      {"eight neighbours of the largest flag", {big, big, big, big, 1, big, big, big, big}, 39},
+      {"face flags 0, big, big, 6 do not add up to 4", {1, big, 1, 0, 1, big, 1, 6, 1}, 51},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

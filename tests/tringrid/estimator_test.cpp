@@ -52,6 +52,14 @@ TEST(Idcldp, ChoosesByMethod) {
       // the farther one.
       {"nearest with repair", from({{0, 0}, {1, 0}, {-1.5, 0}, {0, 2}, {0.5, -3}}), 2, 1, 0,
        {2, 4}},
+      // 2 and 3 are equally far on one line through point 1, and the index sort leaves
+      // them in the order 2, 3 (worked through by hand: 2, 3, 4, 5, 1): the first of
+      // the two equally far points gives way to 4.
+      {"repair at equal distances", from({{0, 0}, {1, 0}, {-1, 0}, {0, 2}, {0, -3}}), 2, 1, 0,
+       {4, 3}},
+      // 4 and 5 are the nearest points off the line, equally far: the lower number wins.
+      {"repair candidates at equal distances", from({{0, 0}, {1, 0}, {-1.5, 0}, {0, 2}, {0, -2}}),
+       2, 1, 0, {2, 4}},
       {"method 4 is the nearest", from({{0, 0}, {1, 0}, {-1.5, 0}, {0, 2}, {0.5, -3}}), 2, 4, 0,
        {2, 4}},
       // One point per quadrant: north (2) is in quadrant 2, west (3) in 3, east (4) in 4,
@@ -185,16 +193,37 @@ TEST(Idbvip, OneCallPerNodeEqualsOneCallForAllNodes) {
 }
 
 // Keeping the locator's tables and the derivatives from call to call gives exactly the
-// values of rebuilding them at every call.
+// values of rebuilding them at every call: on scattered data, and on a lattice whose
+// half-spaced nodes lie on edges shared by two triangles, where the triangle a node is
+// evaluated in depends on a fresh search at every call.
 TEST(Idbvip, KeptTablesGiveTheValuesOfRebuiltOnes) {
-  const Points p = wavy_data(60, 22);
-  std::vector<float> xi, yi;
-  grid_nodes(xi, yi, -2, 12, 21);
-  Estimator kept, rebuilt;
-  rebuilt.state.recompute_each_call = true;
-  const std::vector<float> a = kept.per_point(6, p, xi, yi);
-  const std::vector<float> b = rebuilt.per_point(6, p, xi, yi);
-  EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
+  Points lattice;
+  for (int j = 0; j < 5; ++j) {
+    for (int i = 0; i < 6; ++i) {
+      lattice.add(i, j, std::sin(1.7 * i) + std::cos(1.3 * j) + 0.1 * i * j);
+    }
+  }
+  struct Case {
+    const char* name;
+    Points points;
+    double lo, hi;
+    int n, ncp, method, nsel;
+  };
+  const Case cases[] = {
+      {"scattered", wavy_data(60, 22), -2, 12, 21, 6, 1, 6},
+      {"lattice, nearest", lattice, -1, 6, 15, 6, 1, 6},
+      {"lattice, quadrants", lattice, -1, 6, 15, 8, 2, 2},
+      {"lattice, octants", lattice, -1, 6, 15, 8, 3, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> xi, yi;
+    grid_nodes(xi, yi, c.lo, c.hi, c.n);
+    Estimator kept, rebuilt;
+    rebuilt.state.recompute_each_call = true;
+    const std::vector<float> a = kept.per_point(c.ncp, c.points, xi, yi, c.method, c.nsel);
+    const std::vector<float> b = rebuilt.per_point(c.ncp, c.points, xi, yi, c.method, c.nsel);
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0) << c.name;
+  }
 }
 
 TEST(Idbvip, ReproducesAPlaneEverywhere) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 
@@ -93,6 +94,7 @@ TEST(Idlctn, TrianglesStripsAndWedgesOfASquare) {
       {1, -1, 7},       {3, 1, 14},    {1, 3, 21}, {-1, 1, 28},  // strips
       {3, -1, 8},       {3, 3, 15},    {-1, 3, 22}, {-1, -1, 25},  // wedges
       {2, -1, 7},                                            // the strip's closed edge
+      {3, 0, 8},                                             // the wedge's closed edge
   };
   for (const Case& c : cases) {
     s.locator.previous = 0;  // a fresh search
@@ -298,22 +300,41 @@ TEST(Idpdrv, PlaneGivesItsSlopesAndNoCurvature) {
   }
 }
 
-TEST(Idpdrv, CollinearPairsAreSkipped) {
-  // Neighbours of point 1 (the origin): 2 and 3 lie on one line through it, 4 off it; the
-  // estimate uses the planes of the pairs (2, 4) and (3, 4) alone.
+// The derivative table of four points (x, y, z), each with the other three as its
+// neighbours.
+std::vector<float> derivatives_of_four(std::initializer_list<std::array<double, 3>> points) {
   Points p;
-  p.add(0, 0, 0);
-  p.add(1, 0, 2);
-  p.add(-1, 0, 0);
-  p.add(0, 1, 3);
+  for (const auto& [x, y, z] : points) p.add(x, y, z);
   const std::vector<int> near{2, 3, 4, 1, 3, 4, 1, 2, 4, 1, 2, 3};
   std::vector<float> pdrv(20);
   tringrid::idpdrv(4, coords(p.x), coords(p.y), coords(p.z), 3, Slice<const int>(near.data(), 12),
                    Slice<float>(pdrv.data(), 20));
+  return pdrv;
+}
+
+TEST(Idpdrv, CollinearPairsAreSkipped) {
+  // Neighbours of point 1 (the origin): 2 and 3 lie on one line through it, 4 off it; the
+  // estimate uses the planes of the pairs (2, 4) and (3, 4) alone.
+  const std::vector<float> pdrv =
+      derivatives_of_four({{0, 0, 0}, {1, 0, 2}, {-1, 0, 0}, {0, 1, 3}});
   // Pair (2, 4): normal (-2, -3, 1); pair (3, 4): d1 = (-1, 0, 0), d2 = (0, 1, 3):
   // cz = -1, flipped to the normal (0, -3, 1). Sum (-2, -6, 2): zx = 1, zy = 3.
   EXPECT_FLOAT_EQ(pdrv[0], 1.0f);
   EXPECT_FLOAT_EQ(pdrv[1], 3.0f);
+}
+
+// The second derivatives are the slopes of the first ones, taken like those: worked out
+// from the pairs of neighbours. Point 1 (0, 0, 0) with 2 (2, 0, 0), 3 (-1, 0, 2) and
+// 4 (1, 2, 0), each point's neighbours the other three: the first derivatives are
+// (-2/3, 1/3), (-2/5, -1/5), (-1, 0) and (-2/3, 0). At point 1 the pair (2, 3) lies on one
+// line, (2, 4) gives nxx = -8/15, nxy = 4/15, nyx = 16/15, nyy = 2/15, nz = 4, and (3, 4),
+// turned upward, -2/3, 1/3, -2/3, 2/3 and 2: zxx = (6/5) / 6, zxy = -(3/5 + 2/5) / 12 and
+// zyy = -(4/5) / 6.
+TEST(Idpdrv, SecondDerivativesFromTheNeighboursSlopes) {
+  const std::vector<float> pdrv =
+      derivatives_of_four({{0, 0, 0}, {2, 0, 0}, {-1, 0, 2}, {1, 2, 0}});
+  const double expected[] = {-2.0 / 3, 1.0 / 3, 1.0 / 5, -1.0 / 12, -2.0 / 15};
+  for (int k = 0; k < 5; ++k) EXPECT_NEAR(pdrv[k], expected[k], 1e-6) << "entry " << k + 1;
 }
 
 }  // namespace
