@@ -38,7 +38,7 @@ WIDE_INLINE __mmask8 lanes(int first, int last) {
 }
 
 // The cells in the solve, by the tests matrix assembly marks them with: a diagonal
-// neither 0 nor the fixed-head code, or with the threshold tests 1e-16 < |d| < ... and
+// neither 0 nor the fixed-head code, or with the threshold tests |d| > 1e-16 and
 // d < 1e10. A diagonal that is not a number takes part in the first case and not in the
 // second, as in the comparisons of the plain loops.
 WIDE_INLINE __mmask8 in_solve(const Matrix& a, __m512d d, __mmask8 m) {
@@ -275,7 +275,6 @@ struct Wavefronts {
   std::vector<Step> steps;  // band b, step s at b * stride + s - 1
   std::vector<StepLanes> lanes;
   int nx = 0, ny = 0, stride = 0;
-  bool thresholds = false;
 
   int at(int band, int s) const { return band * stride + s - 1; }
   Step* step(int band, int s) { return &steps[at(band, s)]; }
@@ -297,9 +296,7 @@ WIDE void prepare_substitutions(const Matrix& a, const double* piv, int nx, int 
   w.nx = nx;
   w.ny = ny;
   w.stride = (nx + 7 + 7) / 8 * 8;  // steps 1..nx + 7 in whole blocks of eight
-  w.thresholds = a.thresholds;
-  // One block more: a band's first lane looks a block ahead into the band before.
-  const std::size_t size = static_cast<std::size_t>(bands + 1) * w.stride;
+  const std::size_t size = static_cast<std::size_t>(bands) * w.stride;
   if (w.steps.size() < size) {
     w.steps.resize(size);
     w.lanes.resize(size);
@@ -438,7 +435,9 @@ WIDE_INLINE __m512d backward_step(const Step* step, const StepLanes* l, Band& f,
 }
 
 // Column s of the band's row before it (band index - 1, lane 7, a block of steps on):
-// result and pivot of the first lane's north neighbour.
+// result and pivot of the first lane's north neighbour. Past the last column that step
+// lies beyond the band's own, in the next one's store; the first lane does no cell then
+// and the values go unused.
 WIDE_INLINE void above_of(Wavefronts& w, const Band& f, int s, __m512d& y, __m512d& pivot) {
   if (f.index == 0) {
     y = pivot = _mm512_setzero_pd();

@@ -253,7 +253,8 @@ void run_both(int nx, int ny, unsigned seed, int precond, bool thresholds) {
   }
 }
 
-const int shapes[][2] = {{1, 1}, {1, 9}, {9, 1}, {2, 2}, {3, 10}, {17, 13}, {40, 23}, {151, 9}, {6, 41}};
+const int shapes[][2] = {{1, 1},   {1, 9},   {9, 1},    {2, 2}, {3, 10},
+                         {17, 13}, {40, 23}, {151, 9}, {6, 41}};
 
 // Runs the cases with the wide loops switched off and on, and leaves them on.
 class SolverKernels : public testing::TestWithParam<bool> {
@@ -271,13 +272,15 @@ TEST_P(SolverKernels, InnerIterationsAsStated) {
   unsigned seed = 1;
   for (const auto& shape : shapes) {
     for (int precond = 0; precond <= 1; ++precond) {
-      for (bool thresholds : {false, true}) run_both(shape[0], shape[1], ++seed, precond, thresholds);
+      for (bool thresholds : {false, true}) {
+        run_both(shape[0], shape[1], ++seed, precond, thresholds);
+      }
     }
   }
 }
 
 // The substitutions alone, with pivots of 0, pivots just at and below the usable
-// threshold and left-out cells whose stale values must not leak into their neighbours.
+// threshold, and left-out cells whose stale entries their neighbours see as they are.
 TEST_P(SolverKernels, SubstitutionsAsStated) {
   unsigned seed = 100;
   for (const auto& shape : shapes) {
