@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <charconv>
+
 namespace common {
 
 namespace {
@@ -10,8 +12,12 @@ constexpr char esc = '\x1b';
 
 void Console::write(std::string_view text) {
   out_ << text;
-  if (flush_interval_.count() == 0 ||
-      std::chrono::steady_clock::now() - last_flush_ >= flush_interval_) {
+  if (flush_interval_.count() == 0) {
+    flush();
+    return;
+  }
+  // A positioning record is followed by the record it positions, which looks at the clock.
+  if (!positioning_ && std::chrono::steady_clock::now() - last_flush_ >= flush_interval_) {
     flush();
   }
 }
@@ -30,28 +36,28 @@ void Console::record(std::string_view text) {
   }
   const char control = text.empty() ? ' ' : text[0];
   const std::string_view body = text.empty() ? text : text.substr(1);
-  std::string out;
   switch (control) {
     case '+':
-      if (line_open_) out = "\r";
+      if (line_open_) out_ << '\r';
       break;
     case '0':
-      out = line_open_ ? "\n\n" : "\n";
+      out_ << (line_open_ ? "\n\n" : "\n");
       break;
     case '1':
-      out = line_open_ ? "\n\f" : "\f";
+      out_ << (line_open_ ? "\n\f" : "\f");
       break;
     default:
-      if (line_open_) out = "\n";
+      if (line_open_) out_ << '\n';
       break;
   }
-  out += body;
   line_open_ = true;
-  write(out);
+  write(body);
 }
 
 void Console::position(std::string_view text) {
+  positioning_ = true;
   record(text);
+  positioning_ = false;
   after_position_ = true;
 }
 
@@ -90,8 +96,12 @@ void cls(Console& console) {
 void home(Console& console) { console.record(std::string("+") + esc + "[H"); }
 
 void locate(Console& console, int row, int column) {
-  console.position(std::string("+") + esc + "[" + std::to_string(row) + ";" +
-                   std::to_string(column - 1) + "H");
+  char text[32] = {'+', esc, '['};
+  char* end = std::to_chars(text + 3, text + 14, row).ptr;
+  *end = ';';
+  end = std::to_chars(end + 1, text + 28, column - 1).ptr;
+  *end = 'H';
+  console.position(std::string_view(text, end + 1 - text));
 }
 
 void frame(Console& console, std::string_view title) {

@@ -54,6 +54,7 @@ class Console {
   bool answers_echo_newline_;
   bool line_open_ = false;
   bool after_position_ = false;
+  bool positioning_ = false;  // writing a positioning record: the flush waits for the next
   std::chrono::milliseconds flush_interval_{0};
   std::chrono::steady_clock::time_point last_flush_{};
 };

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "common/error.h"
 #include "common/textin.h"
@@ -30,60 +29,86 @@ std::string non_finite(double value, int width) {
 // Decimal digits of |value| rounded to `digits` significant digits, and the decimal
 // exponent of the first digit (value = 0.d1d2... * 10^(exponent+1)).
 struct Decimal {
-  std::string digits;
+  char digit[40];
+  int count = 0;
   int exponent = 0;
+
+  std::string_view digits() const { return std::string_view(digit, count); }
+  std::string_view first() const { return std::string_view(digit, 1); }
+  std::string_view rest() const { return std::string_view(digit + 1, count - 1); }
 };
 
 // std::to_chars rounds the exact binary value correctly, as printf's %.*e does, at a
 // fraction of the cost (the flow-field files hold millions of numbers).
 Decimal decimal(double value, int digits) {
   char buf[64];
-  const auto end =
+  const char* const end =
       std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
                     digits - 1).ptr;
-  *end = '\0';
   Decimal d;
-  for (const char* p = buf; *p && *p != 'e'; ++p) {
-    if (*p != '.') d.digits += *p;
+  const char* p = buf;
+  for (; p != end && *p != 'e'; ++p) {
+    if (*p != '.') d.digit[d.count++] = *p;
   }
-  d.exponent = std::atoi(std::strchr(buf, 'e') + 1);
+  // The exponent after the 'e': a sign and at least two digits.
+  const bool negative = p + 1 != end && p[1] == '-';
+  for (p += 2; p < end; ++p) d.exponent = 10 * d.exponent + (*p - '0');
+  if (negative) d.exponent = -d.exponent;
   return d;
+}
+
+// Appends the digits of a non-negative integer, at least `width` of them.
+void append_digits(std::string& text, int value, int width) {
+  char buf[16];
+  int n = 0;
+  do {
+    buf[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (n < width) buf[n++] = '0';
+  while (n > 0) text += buf[--n];
 }
 
 // Exponent part of a fixed field: E+dd, or +ddd when three digits are needed.
 std::string exponent_field(int exponent) {
-  char buf[16];
-  if (std::abs(exponent) <= 99) {
-    std::snprintf(buf, sizeof buf, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-  } else {
-    std::snprintf(buf, sizeof buf, "%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
-  }
-  return buf;
+  std::string text = std::abs(exponent) <= 99 ? "E" : "";
+  text += exponent < 0 ? '-' : '+';
+  append_digits(text, std::abs(exponent), std::abs(exponent) <= 99 ? 2 : 3);
+  return text;
 }
 
 // A zero is written without a sign, whichever sign the arithmetic left on it (a product
 // with a zero leakance or storage), so that every zero of a file reads alike.
 double unsigned_zero(double value) { return value == 0 ? 0.0 : value; }
 
-// Exponent of a free-format number: E+dd, three digits when needed.
-std::string free_exponent(int exponent) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-  return buf;
-}
-
 std::string free_form(double value, int digits) {
   value = unsigned_zero(value);
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
-  const std::string sign = std::signbit(value) ? "-" : "";
   const Decimal d = decimal(value, digits);
+  std::string text;
+  text.reserve(32);
+  if (std::signbit(value)) text += '-';
   // Fixed-point for 0.1 <= |x| < 10^digits after rounding; zero in exponent form.
   if (value != 0 && d.exponent >= -1 && d.exponent < digits) {
-    if (d.exponent < 0) return sign + "0." + d.digits;
-    return sign + d.digits.substr(0, d.exponent + 1) + "." + d.digits.substr(d.exponent + 1);
+    if (d.exponent < 0) {
+      text += "0.";
+      text += d.digits();
+    } else {
+      text += d.digits().substr(0, d.exponent + 1);
+      text += '.';
+      text += d.digits().substr(d.exponent + 1);
+    }
+    return text;
   }
-  return sign + d.digits.substr(0, 1) + "." + d.digits.substr(1) + free_exponent(d.exponent);
+  // Exponent form: E+dd, three digits when needed.
+  text += d.first();
+  text += '.';
+  text += d.rest();
+  text += 'E';
+  text += d.exponent < 0 ? '-' : '+';
+  append_digits(text, std::abs(d.exponent), 2);
+  return text;
 }
 
 }  // namespace
@@ -111,7 +136,10 @@ std::string fmt_exp(double value, int width, int decimals) {
   Decimal d = decimal(value, decimals + 1);
   if (value == 0) d.exponent = 0;
   std::string text = std::signbit(value) ? "-" : "";
-  text += d.digits.substr(0, 1) + "." + d.digits.substr(1) + exponent_field(d.exponent);
+  text += d.first();
+  text += '.';
+  text += d.rest();
+  text += exponent_field(d.exponent);
   return right(text, width);
 }
 
@@ -120,9 +148,10 @@ std::string fmt_frac_exp(double value, int width, int decimals) {
   if (!std::isfinite(value)) return non_finite(value, width);
   Decimal d = decimal(value, decimals);
   const int exponent = value == 0 ? 0 : d.exponent + 1;
-  std::string sign = std::signbit(value) ? "-" : "";
-  std::string text = sign + "0." + d.digits + exponent_field(exponent);
-  if (static_cast<int>(text.size()) > width) text = sign + "." + d.digits + exponent_field(exponent);
+  const std::string sign = std::signbit(value) ? "-" : "";
+  const std::string digits(d.digits());
+  std::string text = sign + "0." + digits + exponent_field(exponent);
+  if (static_cast<int>(text.size()) > width) text = sign + "." + digits + exponent_field(exponent);
   return right(text, width);
 }
 

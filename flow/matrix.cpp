@@ -12,10 +12,11 @@ double per_step(double value, double delt) {
 
 namespace {
 
+// Each cell's equation stands on its own: the cells go row by row, in the order of memory.
 void assemble(State& s) {
   const int nx = s.nx, ny = s.ny;
-  for (int i = 1; i <= nx; ++i) {
-    for (int j = 1; j <= ny; ++j) {
+  for (int j = 1; j <= ny; ++j) {
+    for (int i = 1; i <= nx; ++i) {
       const int n = i + (j - 1) * nx;
       // Leakage: exchange with the stage while the head is at or above the layer's
       // bottom, a constant inflow once it has fallen below.
@@ -64,11 +65,13 @@ void initial_residual(State& s, CellVector& piv, CellVector& zvec) {
       s.resid(n) = 0;
       const double d = s.coef(n, 0);
       if (d < 1e10 && d != 0) {
+        // The neighbours in the order of the cell's row (and of its entries in nbr).
         double r = s.rhs(n) - d * s.head(i, j);
-        for (int m = 1; m <= s.nbr(n, 4) - 1; ++m) {
-          const int c = s.nbr(n, m - 1);
-          r = r - s.coef(n, m) * s.head((c - 1) % nx + 1, (c - 1) / nx + 1);
-        }
+        int m = 1;
+        if (i != 1) r = r - s.coef(n, m++) * s.head(i - 1, j);
+        if (i != nx) r = r - s.coef(n, m++) * s.head(i + 1, j);
+        if (j != 1) r = r - s.coef(n, m++) * s.head(i, j - 1);
+        if (j != s.ny) r = r - s.coef(n, m) * s.head(i, j + 1);
         s.resid(n) = r;
       }
     }

@@ -9,6 +9,7 @@
 #include "flow/matrix.h"
 #include "flow/preconditioner.h"
 #include "flow/proto.h"
+#include "flow/wide_kernels.h"
 
 namespace flow {
 
@@ -35,6 +36,7 @@ struct ProductSweep {
   const double* resid;
   const double* zvec;
   int nx, ny, precond;
+  const wide::Matrix* wide = nullptr;  // the wide loops, where they run
   bool update_p = false;
   double beta = 0;
   double qp = 0;
@@ -43,6 +45,13 @@ struct ProductSweep {
 
   void update_row(int j) {
     const int first = 1 + (j - 1) * nx;
+    if (wide != nullptr) {
+      if (precond == 0 || precond == 1) {
+        wide::update_direction(*wide, p, precond == 0 ? resid : zvec, beta, precond == 0,
+                               first, first + nx - 1);
+      }
+      return;
+    }
     if (precond == 0) {
       for (int n = first; n < first + nx; ++n) {
         if (solved(n)) p[n] = resid[n] / a.row[0][n] + beta * p[n];
@@ -67,6 +76,31 @@ struct ProductSweep {
     qp = qp + product * p[n];
   }
 
+  // A row of at least three cells with the wide loops: its first and last cell on their
+  // own, the cells between, which all have west and east neighbours, eight at a time.
+  template <bool N, bool S>
+  void wide_row(int j) {
+    const int first = 1 + (j - 1) * nx, last = first + nx - 1;
+    cell<false, true, N, S>(first, 1, j);
+    qp = wide::product(*wide, p, q, first + 1, last - 1, nx, N ? Slots<true, true, N, S>::north : 0,
+                       S ? Slots<true, true, N, S>::south : 0, qp);
+    cell<true, false, N, S>(last, nx, j);
+  }
+
+  void product_row(int j) {
+    if (wide == nullptr || nx < 3) {
+      sweep_row_of(nx, ny, j, *this);
+    } else if (j > 1 && j < ny) {
+      wide_row<true, true>(j);
+    } else if (j > 1) {
+      wide_row<true, false>(j);
+    } else if (j < ny) {
+      wide_row<false, true>(j);
+    } else {
+      wide_row<false, false>(j);
+    }
+  }
+
   void run() {
     qp = 0;
     for (int j = 1; j <= ny; ++j) {
@@ -74,7 +108,7 @@ struct ProductSweep {
         if (j == 1) update_row(1);
         if (j < ny) update_row(j + 1);
       }
-      sweep_row_of(nx, ny, j, *this);
+      product_row(j);
     }
   }
 };
@@ -90,7 +124,12 @@ Inner iterate(common::Console& console, State& s, CellVector& piv, CellVector& z
   double* const resid = &s.resid(0);
   const MatrixRows a(s);
   const unsigned char* const active = &s.active(0);
-  ProductSweep<Thresholds> product{a, active, p, q, resid, &zvec(0), nx, ny, precond};
+  const wide::Matrix matrix_rows{{a.row[0], a.row[1], a.row[2], a.row[3], a.row[4]}, Thresholds};
+  const wide::Matrix* const wide_rows = wide::enabled() ? &matrix_rows : nullptr;
+  ProductSweep<Thresholds> product{a, active, p, q, resid, &zvec(0), nx, ny, precond, wide_rows};
+  // The substitutions' matrix and pivots stay the same for the whole inner loop.
+  const bool wide_substitutions = precond == 1 && wide_rows != nullptr && nx >= 3;
+  if (wide_substitutions) wide::prepare_substitutions(matrix_rows, &piv(0), nx, ny);
   for (;;) {
     ++s.n_inner;
     product.run();
@@ -107,6 +146,11 @@ Inner iterate(common::Console& console, State& s, CellVector& piv, CellVector& z
     for (int j = 1; j <= ny; ++j) {
       double* const head = &s.head(0, j);
       const int before = (j - 1) * nx;
+      if (wide_rows != nullptr) {
+        rho = wide::step(*wide_rows, p, q, resid, head + 1, before + 1, before + nx, alpha,
+                         largest, precond == 0, rho);
+        continue;
+      }
       for (int i = 1; i <= nx; ++i) {
         const int n = before + i;
         if (!product.solved(n)) continue;
@@ -118,11 +162,19 @@ Inner iterate(common::Console& console, State& s, CellVector& piv, CellVector& z
       }
     }
     if (precond == 1) {
-      matwacmi(s, piv, 0, options.tests);
-      matsos(s, piv, zvec, options.tests);
+      if (wide_substitutions) {
+        wide::substitute(resid, q, &zvec(0));  // leaves q in aprod
+      } else {
+        matwacmi(s, piv, 0, options.tests);
+        matsos(s, piv, zvec, options.tests);
+      }
       const double* const z = &zvec(0);
-      for (int n = 1; n <= s.nnode; ++n) {
-        if (product.solved(n)) rho = rho + z[n] * resid[n];
+      if (wide_rows != nullptr) {
+        rho = wide::dot(*wide_rows, z, resid, 1, s.nnode, rho);
+      } else {
+        for (int n = 1; n <= s.nnode; ++n) {
+          if (product.solved(n)) rho = rho + z[n] * resid[n];
+        }
       }
     }
     product.beta = rho == 0 && s.rz == 0 ? 0.0 : rho / s.rz;

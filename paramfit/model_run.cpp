@@ -86,7 +86,8 @@ void result(Terminal& t, State& s, const Vector& par, Vector& heads) {
       flow::update_ts_factor(f);
       flow::build_sources(f);
       f.n_inner = 0;
-      flow::matrix(f, s.piv, s.zvec, s.settings.precond, threshold_tests);
+      // pcg assembles the system itself at the start of every outer iteration, from
+      // nothing an assembly here would leave behind, so none is done here.
       pcg(t, s, s.piv, s.zvec, s.settings.precond);
       f.delt = f.delt * f.tmult;
     }

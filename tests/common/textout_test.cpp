@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
@@ -117,6 +118,25 @@ TEST(FreeFormatWrite, DigitsAgreeWithPrintf) {
     const auto e = printf_form.find('E');
     if (printf_form.size() - e == 5) printf_form.erase(e, 1);
     ASSERT_EQ(text.substr(text.find_first_not_of(' ')), printf_form) << value;
+  }
+}
+
+// Every free-format number reads back as the value rounded to its significant digits by
+// printf: single precision to 9, double precision to 16.
+TEST(FreeFormatWrite, ReadsBackAsPrintfRounds) {
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> mantissa(-10, 10);
+  std::uniform_int_distribution<int> exponent(-40, 40);
+  char expected[64];
+  for (int k = 0; k < 20000; ++k) {
+    const double value = mantissa(rng) * std::pow(10.0, exponent(rng));
+    std::snprintf(expected, sizeof expected, "%.15e", value);
+    ASSERT_EQ(std::strtod(free_real(value).c_str(), nullptr), std::strtod(expected, nullptr))
+        << value << " " << free_real(value);
+    const float single = static_cast<float>(value);
+    std::snprintf(expected, sizeof expected, "%.8e", static_cast<double>(single));
+    ASSERT_EQ(std::strtod(free_real(single).c_str(), nullptr), std::strtod(expected, nullptr))
+        << single << " " << free_real(single);
   }
 }
 
