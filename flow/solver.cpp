@@ -1,5 +1,6 @@
 #include "flow/solver.h"
 
+#include <climits>
 #include <cmath>
 
 #include "common/error.h"
@@ -183,7 +184,8 @@ Inner iterate(common::Console& console, State& s, CellVector& piv, CellVector& z
     s.max_dh = largest;
 
     if (s.panel_on == 1) options.panel(console, s);
-    if (s.n_inner > s.max_inner) return Inner::limit_reached;
+    // A limit of the largest integer ends the loop there rather than overflowing the count.
+    if (s.n_inner > s.max_inner || s.n_inner == INT_MAX) return Inner::limit_reached;
     if (s.max_dh > s.head_crit) continue;
     return s.n_inner == 1 ? Inner::converged_at_once : Inner::converged;
   }
