@@ -37,7 +37,8 @@ std::optional<std::string> normalized_real(std::string_view text) {
   if (k < text.size() && (text[k] == '+' || text[k] == '-')) out += text[k++];
   std::string_view body = text.substr(k);
   if (iequals(body, "nan") || iequals(body, "inf") || iequals(body, "infinity")) {
-    return out + std::string(body);
+    out.append(body);
+    return out;
   }
   std::size_t digits = 0;
   while (k < text.size() && is_digit(text[k])) out += text[k++], ++digits;
