@@ -22,7 +22,11 @@ const std::string equals_line(51, '=');
 
 void empty(OutFile& prf) { prf.record(""); }
 
-std::string two_digits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+std::string two_digits(int value) {
+  std::string text(value < 10 ? 1 : 0, '0');
+  text += std::to_string(value);
+  return text;
+}
 
 // Where the group lines stand: the values shown and the layout of their zone lines differ.
 enum class GroupLines { parameter_list, pass_block, results };

@@ -144,7 +144,11 @@ TEST(StopQuestion, ConsoleTextAndAnswers) {
 TEST(ObservationFile, ListEndsAtTheEndOfTheFileABadRecordOr200Points) {
   test::TempDir dir;
   std::string many;
-  for (int k = 1; k <= 250; ++k) many += "W" + std::to_string(k) + " 1 2 3\n";
+  for (int k = 1; k <= 250; ++k) {
+    many += 'W';
+    many += std::to_string(k);
+    many += " 1 2 3\n";
+  }
   struct Case {
     std::string text;
     int nobs;

@@ -73,7 +73,10 @@ struct ModelFile {
                                   &leakance, &leak_stage, &leak_bottom, &fixed_source}) {
       for (int j = 1; j <= ny; ++j) {
         std::string row;
-        for (int i = 1; i <= nx; ++i) row += (i > 1 ? " " : "") + real((*grid)(i, j));
+        for (int i = 1; i <= nx; ++i) {
+          if (i > 1) row += ' ';
+          row += real((*grid)(i, j));
+        }
         line(row);
       }
     }
@@ -87,7 +90,10 @@ struct ModelFile {
 inline std::string zone_grid(int nx, int ny, const std::function<int(int, int)>& zone) {
   std::string t;
   for (int j = 1; j <= ny; ++j) {
-    for (int i = 1; i <= nx; ++i) t += (i > 1 ? " " : "") + std::to_string(zone(i, j));
+    for (int i = 1; i <= nx; ++i) {
+      if (i > 1) t += ' ';
+      t += std::to_string(zone(i, j));
+    }
     t += "\n";
   }
   return t;
