@@ -120,10 +120,11 @@ std::unique_ptr<common::OutFile> prepare(Terminal& t, State& s) {
   }
   s.model_stem = model_stem_of(s.flow.model_name);
 
-  read_observations(s);
+  const common::Warnings warn("paramfit", t.err);
+  read_observations(s, warn);
   auto prf = std::make_unique<common::OutFile>(s.model_stem + ".PRF");
   protocol_header(*prf, s, local_time_now());
-  const int dropped = place_observations(s);
+  const int dropped = place_observations(s, warn);
   if (dropped > 0) ask_stop(t, dropped);
   require_observations(s);
 
