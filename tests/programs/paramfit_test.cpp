@@ -339,6 +339,45 @@ TEST(ParamfitFiles, AModelWithoutStressPeriodsHasWellsWithoutRates) {
             std::string::npos);
 }
 
+// The flow from storage divides by the length of the last time step of the last model
+// run: one period of 3 days in 2 steps, each twice the one before, ends with a step of
+// 2 days. A fixed-head cell (storage 1e30) whose neighbours are inactive conducts nothing,
+// so the flow-field file marks its head -9999.0, and the flow from storage there is
+// (40 + 9999) * 1e30 / 172800 s.
+TEST(ParamfitFiles, FlowFromStorageOverTheLastTimeStep) {
+  test::TempDir dir;
+  Problem p;
+  p.model.nstep = 2;
+  p.model.tmult = 2;
+  p.model.period_len = {3};
+  auto inactive = [](int i, int j) { return (i == 9 && j == 6) || (i == 10 && j == 5); };
+  p.model.transm = [t1 = p.true_t1, t2 = p.true_t2, inactive](int i, int j) {
+    return inactive(i, j) ? 0.0 : i <= 5 ? t1 : t2;
+  };
+  const std::string none = "0\n" + test::zone_grid(10, 6, [](int, int) { return 0; });
+  p.zones = "2\n1 4e-3 1e-5 1e-1\n2 1e-3 1e-5 1e-1\n" +
+            test::zone_grid(10, 6, [inactive](int i, int j) {
+              return inactive(i, j) ? 0 : i <= 5 ? 1 : 2;
+            }) +
+            none + none + none;
+  std::vector<std::pair<double, double>> points(eight_points.begin(), eight_points.end() - 1);
+  p.observations = observations_of(p, points);
+  p.control = "50\n0\n1e-9\n1\n1.0\n10\n0.01\n1e-6\n1\ns\n0\n";  // one pass
+  p.write(dir);
+  const auto run = test::run_program("paramfit", dir.path(), "");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream field(test::read_file(dir / "valley.dat.1"));
+  std::vector<std::string> records;
+  for (std::string line; std::getline(field, line);) records.push_back(line);
+  auto last_value = [](const std::string& record) {
+    return std::stod(record.substr(record.rfind(' ') + 1));
+  };
+  ASSERT_GT(records.size(), 12u);
+  EXPECT_EQ(std::stod(records.at(2)), 3 * 86400.0);  // elapsed
+  EXPECT_EQ(static_cast<float>(last_value(records.at(records.size() - 7))), 1e26f);  // 1e30 / 1e4
+  EXPECT_NEAR(last_value(records.back()), (40 + 9999) * 1e30 / 172800, 1e-12 * 5.81e28);
+}
+
 // Positions of texts that must follow one another in a file; npos for a missing one.
 std::vector<std::size_t> positions(const std::string& text, const std::vector<std::string>& parts) {
   std::vector<std::size_t> at;
