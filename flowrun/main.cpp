@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "common/console.h"
@@ -170,7 +171,6 @@ void run(common::Console& console, std::istream& answers_stream, std::ostream& e
   protocol.close();
   results.close();
   if (steps_failed > 0) {
-    console.finish();
     warn(std::to_string(steps_failed) + " of " + common::counted(steps, "time step") +
          " did not converge; the run went on with their last heads");
   }
@@ -182,9 +182,12 @@ int main() {
   common::Console console(std::cout, isatty(0));
   // The solver panel changes after every inner iteration; a few updates a second suffice.
   console.set_flush_interval(std::chrono::milliseconds(200));
-  return common::run_program("flowrun", console, std::cerr, [&] {
+  // Warnings wait for the end of the run: the panel's clearing of the screen would wipe
+  // earlier ones from a terminal.
+  std::ostringstream warnings;
+  const int status = common::run_program("flowrun", console, std::cerr, [&] {
     try {
-      run(console, std::cin, std::cerr);
+      run(console, std::cin, warnings);
     } catch (const flow::CholeskyFailure&) {
       console.record("");
       console.record("");
@@ -196,4 +199,6 @@ int main() {
       throw common::ProgramStop(common::exit_numerical);
     }
   });
+  std::cerr << warnings.str() << std::flush;
+  return status;
 }
