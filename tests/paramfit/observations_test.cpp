@@ -158,20 +158,20 @@ TEST(StopQuestion, ConsoleTextAndAnswers) {
 // are warned of.
 TEST(ObservationFile, ListEndsAtTheEndOfTheFileABadRecordOr200Points) {
   test::TempDir dir;
+  std::string many;
+  for (int k = 1; k <= 250; ++k) many += "W" + std::to_string(k) + " 1 2 3\n";
+  struct Case {
+    std::string text;
+    int nobs;
+    std::string warning = "";
+  };
+
   const std::string file = (dir / "points.obs").string();
-  std::string two_hundred;
-  for (int k = 1; k <= 200; ++k) {
-    two_hundred.append("W").append(std::to_string(k)).append(" 1 2 3\n");
-  }
+  const std::string two_hundred = many.substr(0, many.find("W201 "));
   const std::string list_end =
       "; the observation list ends there with the 1 point read before it\n";
   const std::string beyond = "paramfit: " + file +
                              ": more than 200 observation points; only the first 200 are read\n";
-  struct Case {
-    std::string text;
-    int nobs;
-    std::string warning;
-  };
   const Case cases[] = {
       {"", 0, ""},
       {"'well A' 10.5 20 101.25  first\nB,1,2,3\n", 2, ""},
@@ -185,7 +185,7 @@ TEST(ObservationFile, ListEndsAtTheEndOfTheFileABadRecordOr200Points) {
        "paramfit: " + file +
            ", line 4: unexpected end of file, expected a real number (observed head)" + list_end},
       {two_hundred + "\n\n", 200, ""},
-      {two_hundred + "W201 1 2 3\n", 200, beyond},
+      {many, 200, beyond},
       {two_hundred + "bad\n", 200, beyond},
   };
   for (const auto& c : cases) {
