@@ -8,7 +8,7 @@ namespace fieldgen {
 void correct(Field& field, int nx, int ny, double log_std, double log_mean) {
   const double n = static_cast<double>(nx) * ny;
   const double first = field(1, 1);
-  bool all_equal = true;
+  bool all_equal = true, all_finite = true;
   double s = 0.0;
   double q = 0.0;
   for (int j = 1; j <= ny; ++j) {
@@ -16,17 +16,26 @@ void correct(Field& field, int nx, int ny, double log_std, double log_mean) {
       s += field(i, j);
       q += field(i, j) * field(i, j);
       all_equal = all_equal && field(i, j) == first;
+      all_finite = all_finite && std::isfinite(field(i, j));
     }
   }
   const double sd = std::sqrt((q - s * s / n) / (n - 1.0));
   // A field without spread has no shape to rescale; a standard deviation that is not a
   // positive number (values not finite, or a spread lost to rounding) would give NaN
   // values in every file.
+  if (!all_finite) {
+    throw common::InputError(
+        common::InputError::Kind::invalid,
+        "the generated field holds values that are not finite and cannot be rescaled; "
+        "correlation lengths that are not numbers, or far below the cell size, give such "
+        "values");
+  }
   if (all_equal || !(sd > 0.0)) {
+    // Lengths far beyond the grid leave every mode's phase the same across it.
     throw common::InputError(
         common::InputError::Kind::invalid,
         "the generated field has no spread (standard deviation 0) and cannot be rescaled; "
-        "the correlation lengths must be finite numbers");
+        "correlation lengths far beyond the grid give every cell the same value");
   }
 
   double s2 = 0.0;

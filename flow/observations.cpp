@@ -6,26 +6,81 @@
 
 namespace flow {
 
-void read_observations(common::TextInput* in, ObservationTable& obs) {
+namespace {
+
+struct Record {
+  std::string name;
+  double x = 0, y = 0, head = 0;
+};
+
+enum class RecordEnd { read, end_of_file, cut_short, bad };
+
+// One record of the observation file. The end of the file before its first value is the
+// end of the list (a file may end in blank lines); the end of the file inside the record
+// cuts it short; a value that cannot be read makes it bad. `error` gets the reader's
+// message of the last two.
+RecordEnd read_record(common::TextInput& in, Record& r, std::string& error) {
+  bool begun = false;
+  try {
+    common::ListRead read = in.read();
+    read.text(r.name, 10, "observation name");
+    begun = true;
+    read.item(r.x, "observation x").item(r.y, "observation y").item(r.head, "observed head");
+  } catch (const common::InputError& e) {
+    if (e.is_end_of_file() && !begun) return RecordEnd::end_of_file;
+    error = e.what();
+    return e.is_end_of_file() ? RecordEnd::cut_short : RecordEnd::bad;
+  }
+  return RecordEnd::read;
+}
+
+}  // namespace
+
+void read_observations(common::TextInput* in, ObservationTable& obs,
+                       const common::Warnings& warn) {
   obs.nobs = 0;
   obs.obs_read_ok = in != nullptr;
   if (in == nullptr) return;
+  std::string error;
   for (int k = 1; k <= max_obs; ++k) {
-    try {
-      in->read()
-          .text(obs.obs_name(k), 10, "observation name")
-          .item(obs.obs_x(k), "observation x")
-          .item(obs.obs_y(k), "observation y")
-          .item(obs.obs_head(k), "observed head");
-    } catch (const common::InputError& e) {
-      if (!e.is_end_of_file()) obs.obs_read_ok = false;
+    Record r{obs.obs_name(k), obs.obs_x(k), obs.obs_y(k), obs.obs_head(k)};
+    const RecordEnd end = read_record(*in, r, error);
+    if (end == RecordEnd::end_of_file) return;
+    if (end != RecordEnd::read) {
+      // A record cut short by the end of the file ends the list as the end of the file
+      // does; only a bad record spoils it.
+      if (end == RecordEnd::bad) obs.obs_read_ok = false;
+      warn(error + "; the observation list ends there with the " +
+           common::counted(obs.nobs, "point") + " read before it");
       return;
     }
+    obs.obs_name(k) = r.name;
+    obs.obs_x(k) = r.x;
+    obs.obs_y(k) = r.y;
+    obs.obs_head(k) = r.head;
     obs.nobs = k;
+  }
+  Record beyond;
+  if (read_record(*in, beyond, error) != RecordEnd::end_of_file) {
+    warn(in->name(), 0,
+         "more than " + std::to_string(max_obs) + " observation points; only the first " +
+             std::to_string(max_obs) + " are read");
   }
 }
 
-void place_observations(const State& s, ObservationTable& obs) {
+std::string left_out_point(int k, const std::string& name, double x, double y,
+                           std::string_view reason) {
+  const std::string shown = common::trim_right(name);
+  return "observation point " + std::to_string(k) + " (" + (shown.empty() ? "" : shown + ", ") +
+         "x " + common::shortest(x) + ", y " + common::shortest(y) + ") is left out: " +
+         std::string(reason);
+}
+
+std::string_view outside_centres() {
+  return "it lies outside the model or in the outer half of a border cell";
+}
+
+void place_observations(const State& s, ObservationTable& obs, const common::Warnings& warn) {
   const int nx = s.nx, ny = s.ny;
   // Cell centres: x from the left edge, y upward from the lower edge of row ny.
   common::Array1<double, 0, max_cols + 1> xc, yc;
@@ -44,11 +99,13 @@ void place_observations(const State& s, ObservationTable& obs) {
     const double x = obs.obs_x(k), y = obs.obs_y(k);
     obs.obs_col(k) = 0;
     obs.obs_row(k) = 0;
+    bool beside_missing = false;
     for (int j = 1; j <= ny - 1 && obs.obs_col(k) == 0; ++j) {
       for (int i = 1; i <= nx - 1; ++i) {
         if (!(xc(i) <= x && x < xc(i + 1) && yc(j + 1) < y && y <= yc(j))) continue;
         if (s.head(i, j) == missing_value || s.head(i + 1, j) == missing_value ||
             s.head(i, j + 1) == missing_value || s.head(i + 1, j + 1) == missing_value) {
+          beside_missing = true;
           continue;
         }
         const double area = (xc(i + 1) - xc(i)) * (yc(j) - yc(j + 1));
@@ -61,12 +118,17 @@ void place_observations(const State& s, ObservationTable& obs) {
         break;
       }
     }
+    if (obs.obs_col(k) == 0) {
+      warn(left_out_point(k, obs.obs_name(k), x, y,
+                          beside_missing ? "a cell around it has no head (inactive or dry)"
+                                         : outside_centres()));
+    }
   }
 }
 
-void write_observation_results(common::OutFile& out, State& s) {
+void write_observation_results(common::OutFile& out, State& s, const common::Warnings& warn) {
   ObservationTable& obs = s.obs;
-  place_observations(s, obs);
+  place_observations(s, obs, warn);
   for (int k = 1; k <= obs.nobs; ++k) {
     const int i = obs.obs_col(k), j = obs.obs_row(k);
     if (i == 0) continue;

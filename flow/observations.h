@@ -4,21 +4,30 @@
 
 #include "common/textin.h"
 #include "common/textout.h"
+#include "common/warning.h"
 #include "flow/state.h"
 
 namespace flow {
 
 // Reads up to 200 points (name, x, y, observed head) from an opened observation file, or
 // none when `in` is null. The end of the file ends the list; a bad record ends it and
-// clears obs_read_ok.
-void read_observations(common::TextInput* in, ObservationTable& obs);
+// clears obs_read_ok. A record that ends the list before the end of the file (bad, or cut
+// short by the end of the file) and records beyond the 200th are warned of.
+void read_observations(common::TextInput* in, ObservationTable& obs,
+                       const common::Warnings& warn);
 
 // Finds each point's square of four cell centres with no missing head and its bilinear
-// weights; a point outside every usable square keeps obs_col 0.
-void place_observations(const State& s, ObservationTable& obs);
+// weights; a point outside every usable square keeps obs_col 0 and is warned of.
+void place_observations(const State& s, ObservationTable& obs, const common::Warnings& warn);
+
+// The warning for point k that gets no head, with the reason.
+std::string left_out_point(int k, const std::string& name, double x, double y,
+                           std::string_view reason);
+// The reason for a point outside the rectangle of the outermost cell centres.
+std::string_view outside_centres();
 
 // Places the points, interpolates the current heads and writes one line per placed point.
-void write_observation_results(common::OutFile& out, State& s);
+void write_observation_results(common::OutFile& out, State& s, const common::Warnings& warn);
 
 // One line of the observation-result file: name, x, y and head.
 std::string observation_result_line(const std::string& name, double x, double y, double head);

@@ -236,7 +236,7 @@ bool head_change_converged(common::OutFile& protocol, State& s) {
 
 }  // namespace
 
-void pcg(common::Console& console, common::OutFile& protocol, State& s, CellVector& piv,
+bool pcg(common::Console& console, common::OutFile& protocol, State& s, CellVector& piv,
          CellVector& zvec, int precond) {
   const int max_outer = s.max_outer;
   for (s.n_outer = 1; s.n_outer <= max_outer; ++s.n_outer) {
@@ -247,15 +247,15 @@ void pcg(common::Console& console, common::OutFile& protocol, State& s, CellVect
     trans(s, s.dry_flag, protocol);
     matrix(s, piv, zvec, precond);
     const Inner inner = inner_iterations(console, s, piv, zvec, precond);
-    if (inner == Inner::converged_at_once) return;
+    if (inner == Inner::converged_at_once) return true;
     if (inner == Inner::breakdown) break;
-    if (max_outer > 1 && head_change_converged(protocol, s)) return;
+    if (max_outer > 1 && head_change_converged(protocol, s)) return true;
   }
 
   common::locate(console, 18, 10);
   if (s.nper > 1) {
     console.free("FAILED TO CONVERGE! SAVE THE RESULT AND CONTINUE", " EXECUTION");
-    return;
+    return false;
   }
   console.free("FAILED TO CONVERGE! SAVE THE RESULT AND STOP", " EXECUTION");
   stores(s);

@@ -27,10 +27,10 @@ Inner inner_iterations(common::Console& console, State& s, CellVector& piv, Cell
 
 // Solves the current time step into `head`, logging to the protocol file and showing the
 // panel when panel_on. When the step does not converge it reports so on the console; a
-// model of several stress periods then goes on with the last heads, a model of one period
-// writes its flow-field file and stops (common::ProgramStop with status 1).
-// `precond` 0 diagonal, 1 incomplete Cholesky (may throw CholeskyFailure).
-void pcg(common::Console& console, common::OutFile& protocol, State& s, CellVector& piv,
+// model of several stress periods then goes on with the last heads (the result is false),
+// a model of one period writes its flow-field file and stops (common::ProgramStop with
+// status 1). `precond` 0 diagonal, 1 incomplete Cholesky (may throw CholeskyFailure).
+bool pcg(common::Console& console, common::OutFile& protocol, State& s, CellVector& piv,
          CellVector& zvec, int precond);
 
 }  // namespace flow

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "common/console.h"
@@ -14,6 +15,7 @@
 #include "common/textin.h"
 #include "common/textout.h"
 #include "common/topology.h"
+#include "common/warning.h"
 #include "flow/file_names.h"
 #include "flow/flow_field.h"
 #include "flow/model_reader.h"
@@ -51,10 +53,21 @@ FileNames read_name_file(common::Console& console, common::TextInput& answers,
   return names;
 }
 
+// A file name as messages show it.
+std::string shown_file(const std::string& name_field) {
+  const std::string name = common::trim_right(name_field);
+  return name.empty() ? "\"\"" : name;
+}
+
 // Without the file every setting stays 0: no outer iteration, every solve fails.
-void read_solver_control(const std::string& name, flow::State& s, int& precond) {
+void read_solver_control(const std::string& name, flow::State& s, int& precond,
+                         const common::Warnings& warn) {
   auto control = common::TextInput::open(name);
-  if (!control) return;
+  if (!control) {
+    warn(shown_file(name), 0,
+         "the file cannot be opened; without its settings no time step converges");
+    return;
+  }
   control->read_one(s.max_outer, "maximum outer iterations");
   control->read_one(s.max_inner, "maximum inner iterations");
   control->read_one(s.head_crit, "head-change criterion");
@@ -69,7 +82,8 @@ std::string shown_name(const std::string& name) {
   return blank == std::string::npos ? std::string() : name.substr(0, blank + 1);
 }
 
-void run(common::Console& console, std::istream& answers_stream) {
+void run(common::Console& console, std::istream& answers_stream, std::ostream& err) {
+  const common::Warnings warn("flowrun", err);
   auto state = std::make_unique<flow::State>();
   flow::State& s = *state;
   s.big_val = flow::big_value;
@@ -77,18 +91,22 @@ void run(common::Console& console, std::istream& answers_stream) {
   common::TextInput answers(answers_stream, "console answer");
   const FileNames names = read_name_file(console, answers, s);
   int precond = 0;
-  read_solver_control(names.solver, s, precond);
+  read_solver_control(names.solver, s, precond, warn);
   common::OutFile protocol(names.protocol);
   common::OutFile results(names.results);
 
   auto model = common::TextInput::open(s.model_name);
   if (!model) {
     console.free("The file ", s.model_name, " does not exist!");
+    // Also on the error stream, for a run whose console goes to a file.
+    warn(shown_file(s.model_name), 0, "the file does not exist");
     throw common::ProgramStop(common::exit_input);
   }
+  bool observations_opened = false;
   {
     auto observations = common::TextInput::open(names.observations);
-    flow::read_observations(observations ? &*observations : nullptr, s.obs);
+    observations_opened = observations.has_value();
+    flow::read_observations(observations ? &*observations : nullptr, s.obs, warn);
   }
 
   common::cls(console);
@@ -123,6 +141,7 @@ void run(common::Console& console, std::istream& answers_stream) {
   flow::write_hydrograph_header(hydrograph, s);
 
   flow::CellVector piv, zvec;
+  long long steps = 0, steps_failed = 0;
   for (s.kper = 1; s.kper <= s.nper; ++s.kper) {
     s.delt = flow::first_step_length(s);
     for (s.kstep = 1; s.kstep <= s.nstep; ++s.kstep) {
@@ -134,17 +153,27 @@ void run(common::Console& console, std::istream& answers_stream) {
       flow::build_sources(s);
       protocol.record("Period=" + common::fmt_int(s.kper, 3) + " STEP=" +
                       common::fmt_int(s.kstep, 4));
-      flow::pcg(console, protocol, s, piv, zvec, precond);
+      ++steps;
+      if (!flow::pcg(console, protocol, s, piv, zvec, precond)) ++steps_failed;
       flow::write_hydrograph_line(hydrograph, s);
     }
     flow::stores(s);
-    if (s.nper == 1 && s.nstep == 1 && s.obs.obs_read_ok) {
-      flow::write_observation_results(results, s);
+    if (s.nper == 1 && s.nstep == 1) {
+      if (s.obs.obs_read_ok) {
+        flow::write_observation_results(results, s, warn);
+      } else if (observations_opened) {
+        warn(shown_file(names.observations), 0,
+             "no observation results are written, as the file has a record that cannot be read");
+      }
     }
   }
   hydrograph.close();
   protocol.close();
   results.close();
+  if (steps_failed > 0) {
+    warn(std::to_string(steps_failed) + " of " + common::counted(steps, "time step") +
+         " did not converge; the run went on with their last heads");
+  }
 }
 
 }  // namespace
@@ -153,9 +182,12 @@ int main() {
   common::Console console(std::cout, isatty(0));
   // The solver panel changes after every inner iteration; a few updates a second suffice.
   console.set_flush_interval(std::chrono::milliseconds(200));
-  return common::run_program("flowrun", console, std::cerr, [&] {
+  // Warnings wait for the end of the run: the panel's clearing of the screen would wipe
+  // earlier ones from a terminal.
+  std::ostringstream warnings;
+  const int status = common::run_program("flowrun", console, std::cerr, [&] {
     try {
-      run(console, std::cin);
+      run(console, std::cin, warnings);
     } catch (const flow::CholeskyFailure&) {
       console.record("");
       console.record("");
@@ -167,4 +199,6 @@ int main() {
       throw common::ProgramStop(common::exit_numerical);
     }
   });
+  std::cerr << warnings.str() << std::flush;
+  return status;
 }

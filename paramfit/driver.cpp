@@ -101,7 +101,7 @@ void write_optimized_model(State& s) {
 
 }  // namespace
 
-std::unique_ptr<common::OutFile> prepare(Terminal& t, State& s) {
+std::unique_ptr<common::OutFile> prepare(Terminal& t, State& s, const common::Warnings& warn) {
   s.flow.big_val = flow::big_value;
   s.title = common::fit(" LEVENBERG-MARQUARDT-METHOD", long_name_len);
   read_name_file(s);
@@ -120,10 +120,10 @@ std::unique_ptr<common::OutFile> prepare(Terminal& t, State& s) {
   }
   s.model_stem = model_stem_of(s.flow.model_name);
 
-  read_observations(s);
+  read_observations(s, warn);
   auto prf = std::make_unique<common::OutFile>(s.model_stem + ".PRF");
   protocol_header(*prf, s, local_time_now());
-  const int dropped = place_observations(s);
+  const int dropped = place_observations(s, warn);
   if (dropped > 0) ask_stop(t, dropped);
   require_observations(s);
 

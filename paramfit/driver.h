@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/textout.h"
+#include "common/warning.h"
 #include "paramfit/state.h"
 #include "paramfit/terminal.h"
 
@@ -14,7 +15,8 @@ namespace paramfit {
 // the protocol file (returned) and writes its header, places the observation points (with
 // the stop question when some were dropped), and writes the parameter list and the
 // control settings. On return the start vector and the neighbour table are built.
-std::unique_ptr<common::OutFile> prepare(Terminal& t, State& s);
+// Observation records that end the list early and dropped points are told to `warn`.
+std::unique_ptr<common::OutFile> prepare(Terminal& t, State& s, const common::Warnings& warn);
 
 // The optimization passes until two accepted passes start below the convergence
 // criterion, five passes in a row are rejected or the pass limit is reached; then the

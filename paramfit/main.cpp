@@ -5,21 +5,28 @@
 #include <chrono>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include "common/console.h"
 #include "common/program.h"
+#include "common/warning.h"
 #include "paramfit/driver.h"
 
 int main() {
   common::Console console(std::cout, isatty(0));
   // The solver panel changes after every inner iteration; a few updates a second suffice.
   console.set_flush_interval(std::chrono::milliseconds(200));
-  return common::run_program("paramfit", console, std::cerr, [&] {
+  // Warnings wait for the end of the run: the panel's clearing of the screen would wipe
+  // earlier ones from a terminal.
+  std::ostringstream warnings;
+  const int status = common::run_program("paramfit", console, std::cerr, [&] {
     auto state = std::make_unique<paramfit::State>();
     auto answers = common::console_answers(std::cin);
     paramfit::Terminal terminal{console, answers, std::cerr, std::cin,
                                 common::pause_is_interactive()};
-    auto protocol = paramfit::prepare(terminal, *state);
+    auto protocol = paramfit::prepare(terminal, *state, common::Warnings("paramfit", warnings));
     paramfit::calibrate(terminal, *state, *protocol);
   });
+  std::cerr << warnings.str() << std::flush;
+  return status;
 }

@@ -82,6 +82,9 @@ void result(Terminal& t, State& s, const Vector& par, Vector& heads) {
   for (f.kper = 1; f.kper <= f.nper; ++f.kper) {
     f.delt = flow::first_step_length(f);
     for (f.kstep = 1; f.kstep <= f.nstep; ++f.kstep) {
+      // Growing here rather than after the step leaves delt at the length of the last step
+      // solved, which the flow from storage of the flow-field file divides by.
+      if (f.kstep > 1) f.delt = f.delt * f.tmult;
       f.elapsed = f.elapsed + f.delt;
       flow::update_ts_factor(f);
       flow::build_sources(f);
@@ -89,7 +92,6 @@ void result(Terminal& t, State& s, const Vector& par, Vector& heads) {
       // pcg assembles the system itself at the start of every outer iteration, from
       // nothing an assembly here would leave behind, so none is done here.
       pcg(t, s, s.piv, s.zvec, s.settings.precond);
-      f.delt = f.delt * f.tmult;
     }
   }
   for (int k = 1; k <= s.nobs; ++k) {

@@ -6,10 +6,10 @@
 
 namespace paramfit {
 
-void read_observations(State& s) {
+void read_observations(State& s, const common::Warnings& warn) {
   auto in = common::TextInput::open_required(s.obs_file);
   const flow::ObservationTable& table = s.flow.obs;
-  flow::read_observations(&in, s.flow.obs);
+  flow::read_observations(&in, s.flow.obs, warn);
   s.nobs = table.nobs;
   for (int k = 1; k <= s.nobs; ++k) {
     s.obs_name[k] = table.obs_name(k);
@@ -20,7 +20,7 @@ void read_observations(State& s) {
   s.nobs_read = s.nobs;
 }
 
-int place_observations(State& s) {
+int place_observations(State& s, const common::Warnings& warn) {
   const flow::State& f = s.flow;
   double total_height = 0;
   for (int j = 1; j <= f.ny; ++j) total_height += f.dely(j);
@@ -31,7 +31,7 @@ int place_observations(State& s) {
     // Row and column centres are carried from cell to cell as the scan goes, y measured
     // upward from the lower edge of the last row.
     double top = total_height;
-    bool placed = false;
+    bool placed = false, beside_missing = false;
     for (int j = 1; j <= f.ny - 1 && !placed; ++j) {
       const double base = top - f.dely(j);
       const double yc_j = base + 0.5 * f.dely(j);
@@ -47,6 +47,7 @@ int place_observations(State& s) {
         if (f.head(i, j) == flow::missing_value || f.head(i + 1, j) == flow::missing_value ||
             f.head(i + 1, j + 1) == flow::missing_value ||
             f.head(i, j + 1) == flow::missing_value) {
+          beside_missing = true;
           continue;
         }
         ++kept;
@@ -66,6 +67,12 @@ int place_observations(State& s) {
         placed = true;
         break;
       }
+    }
+    if (!placed) {
+      const std::string_view inactive =
+          "a cell around it is inactive (head -9999.0 in the model file)";
+      warn(flow::left_out_point(p, s.obs_name[p], x, y,
+                                beside_missing ? inactive : flow::outside_centres()));
     }
   }
   const int dropped = s.nobs - kept;

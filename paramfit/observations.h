@@ -2,19 +2,21 @@
 // the stop question when points had to be dropped.
 #pragma once
 
+#include "common/warning.h"
 #include "paramfit/state.h"
 #include "paramfit/terminal.h"
 
 namespace paramfit {
 
 // Reads up to 200 points (name, x, y, observed head) from the observation file, which must
-// exist; the end of the file or a record that cannot be read ends the list.
-void read_observations(State& s);
+// exist; the end of the file or a record that cannot be read ends the list. A record that
+// ends it before the end of the file, and records beyond the 200th, are warned of.
+void read_observations(State& s, const common::Warnings& warn);
 
 // Places every point in the rectangle of four cell centres around it, keeps the points that
 // can be interpolated (compacted in file order, nobs = their number) and returns the number
-// dropped.
-int place_observations(State& s);
+// dropped; each dropped point is warned of with its reason.
+int place_observations(State& s, const common::Warnings& warn);
 
 // Console message and question after points were dropped; the answer Y stops the run.
 void ask_stop(Terminal& t, int dropped);

@@ -33,6 +33,16 @@ void tensor(const State& s, Face face, double vx, double vy, double porosity, fl
   cross = store((alpha_l - alpha_t) * vx * vy / v);
 }
 
+// " (the advection limit of cell (3, 4))", or nothing while the starting value holds.
+std::string limit_origin(const StepLimit& limit) {
+  if (limit.what == nullptr) return "";
+  std::string text = std::string(" (the ") + limit.what + " limit";
+  if (limit.i > 0) {
+    text += " of cell (" + std::to_string(limit.i) + ", " + std::to_string(limit.j) + ")";
+  }
+  return text + ")";
+}
+
 [[noreturn]] void bad_step(const State& s, const std::string& what) {
   throw common::InputError(common::InputError::Kind::invalid,
                            common::located(common::trim_right(s.model_file), 0, what));
@@ -151,34 +161,40 @@ void source_decay_limit(const State& s, StepLimit& limit) {
   if (s.decay_rate != 0) limit.offer(s, store(1.0 / s.decay_rate), "decay", 0, 0);
 }
 
-void prepare_transport(State& s) {
+void prepare_transport(State& s, const common::Warnings& warn) {
   face_dispersion(s);
-  StepLimit limit;
-  limit.dt = 0;  // a fixed step (step_ctrl < 0) takes no limit
-  if (s.step_ctrl >= 0) limit = dispersion_advection_limit(s);
+  // A fixed step (step_ctrl < 0) takes no limit; the limits are still worked out to say
+  // when the step goes beyond them.
+  StepLimit limit = dispersion_advection_limit(s);
   face_flows(s);
-  if (s.step_ctrl >= 0) source_decay_limit(s, limit);
+  source_decay_limit(s, limit);
+  const bool fixed = s.step_ctrl < 0;
   float dt = limit.dt;
   if (s.step_ctrl > 0 && dt > s.step_ctrl) dt = s.step_ctrl;
-  if (s.step_ctrl < 0) dt = std::fabs(s.step_ctrl);
+  if (fixed) dt = std::fabs(s.step_ctrl);
   s.dt = dt;
 
   // A zero, negative or non-finite step would run the loop forever or not at all, and a
   // step count beyond a 32-bit count has no defined conversion.
   if (!(dt > 0) || !std::isfinite(dt)) {
     std::string what = "the time step comes out as " + common::free_real(dt) + " days";
-    if (limit.what != nullptr && dt == limit.dt) {
-      what += std::string(" (the ") + limit.what + " limit";
-      if (limit.i > 0) {
-        what += " of cell (" + std::to_string(limit.i) + ", " + std::to_string(limit.j) + ")";
-      }
-      what += ")";
-    }
+    if (!fixed && dt == limit.dt) what += limit_origin(limit);
     bad_step(s, what + "; it must be a positive number");
+  }
+  if (fixed && limit.what != nullptr && limit.dt > 0 && dt > limit.dt) {
+    warn(common::trim_right(s.model_file), 0,
+         "the fixed time step of " + common::shortest(dt) +
+             " days is longer than the stability limit of " + common::shortest(limit.dt) +
+             " days" + limit_origin(limit) + "; the run goes on with the fixed step");
   }
   const double steps = static_cast<double>(s.total_time) / dt + 0.5;
   constexpr double count_limit = 2147483648.0;  // 2^31
-  if (!(steps > -count_limit - 1 && steps < count_limit)) {
+  // A negative simulated period gives no steps, however many times the step it spans.
+  if (steps <= -count_limit - 1) {
+    s.nsteps = 0;
+    return;
+  }
+  if (!(steps < count_limit)) {
     bad_step(s, "the number of time steps (total time " + common::free_real(s.total_time) +
                     " days / time step " + common::free_real(dt) +
                     " days) is beyond " + std::to_string(std::numeric_limits<int>::max()));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/console.h"
+#include "common/warning.h"
 #include "transrun/state.h"
 
 namespace transrun {
@@ -37,8 +38,8 @@ void source_decay_limit(const State& state, StepLimit& limit);
 
 // All of the above in order, then the user's control of the step and the number of steps.
 // A step that is not a positive finite number, or more steps than a count holds, is an
-// input error of the transport model.
-void prepare_transport(State& state);
+// input error of the transport model; a fixed step longer than the limits is warned of.
+void prepare_transport(State& state, const common::Warnings& warn);
 
 // Time step and number of steps on the panel.
 void show_time_step(common::Console& console, const State& state);

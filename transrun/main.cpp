@@ -16,12 +16,13 @@
 namespace {
 
 void run(common::Console& console) {
+  const common::Warnings warn("transrun", std::cerr);
   transrun::State state;
   common::TextInput answers = common::console_answers();
   transrun::read_name_file(console, answers, state);
   transrun::read_model(state);
   transrun::prepare_border(state);
-  transrun::prepare_transport(state);
+  transrun::prepare_transport(state, warn);
   transrun::show_time_step(console, state);
   transrun::advection_weights(state);
   transrun::loop_coefficients(state);

@@ -7,9 +7,9 @@
 
 namespace gridding {
 
-void idwnode(DistanceOrder& order, int nsel, float xp, float yp, float& zp, float power,
+bool idwnode(DistanceOrder& order, int nsel, float xp, float yp, float& zp, float power,
              int method) {
-  if (method < method_nearest || method > method_nearest_uncapped) return;
+  if (method < method_nearest || method > method_nearest_uncapped) return false;
   const Points& pts = order.points();
   order.start(xp, yp);
 
@@ -67,7 +67,10 @@ void idwnode(DistanceOrder& order, int nsel, float xp, float yp, float& zp, floa
           return !(order.ascending() && counts.finished(order.dist(p)));
         });
   }
-  if (!hit && s2 != 0) zp = static_cast<float>(s1 / s2);
+  if (hit) return true;
+  if (s2 == 0) return false;
+  zp = static_cast<float>(s1 / s2);
+  return true;
 }
 
 }  // namespace gridding

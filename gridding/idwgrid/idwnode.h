@@ -10,9 +10,9 @@ namespace gridding {
 // there are fewer), or up to nsel nearest points of each quadrant (2) or octant (3), with
 // no fill-up. A point on the node gives its value unchanged: with method 3 always, with
 // the other methods when its weight d^power is 0 (power above 0). zp is left as it is when
-// no point is taken (nsel 0, no points, or a method outside 1 to 4).
-// power must not be negative: the weights are undefined there.
-void idwnode(DistanceOrder& order, int nsel, float xp, float yp, float& zp, float power,
+// no point is taken (nsel 0, no points, or a method outside 1 to 4); the result is true
+// when zp got a value. power must not be negative: the weights are undefined there.
+bool idwnode(DistanceOrder& order, int nsel, float xp, float yp, float& zp, float power,
              int method);
 
 }  // namespace gridding

@@ -5,25 +5,30 @@
 // 3 octants; 0 counts as 1) and the power of the inverse distances.
 #include <unistd.h>
 
-#include <charconv>
 #include <iostream>
 
 #include "common/error.h"
 #include "common/program.h"
+#include "common/warning.h"
 #include "gridding/distance_order.h"
 #include "gridding/files.h"
 #include "gridding/idwgrid/idwnode.h"
+#include "gridding/nodes_left.h"
 #include "gridding/sectors.h"
 
 namespace {
 
-std::string shortest(float value) {
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
+// Why nodes got no estimate.
+std::string no_estimate_reason(int nsel, int method, int npts) {
+  if (method < gridding::method_nearest || method > gridding::method_nearest_uncapped) {
+    return "for selection method " + std::to_string(method) + ", which is not 1 to 4";
+  }
+  if (nsel <= 0) return "for nsel " + std::to_string(nsel) + ", which takes no point";
+  if (npts == 0) return "for a point file without points";
+  return "for want of a selected point with a finite weight";
 }
 
-void idwgrid(common::Console& console) {
+void idwgrid(common::Console& console, std::ostream& err) {
   common::TextInput answers = common::console_answers();
   const gridding::FileNames names = gridding::read_file_names(answers);
   int nsel = 0, method = 0;
@@ -36,7 +41,7 @@ void idwgrid(common::Console& console) {
     throw common::InputError(
         common::InputError::Kind::invalid,
         common::located(answers.name(), answers.line_number(),
-                        "expected a power of 0 or more, found " + shortest(power)));
+                        "expected a power of 0 or more, found " + common::shortest(power)));
   }
   if (method == 0) method = gridding::method_nearest;
 
@@ -47,16 +52,22 @@ void idwgrid(common::Console& console) {
 
   gridding::NodeValues zg;
   gridding::DistanceOrder order(points);
+  long long left = 0;
   gridding::estimate_grid(console, grid, gridding::progress_width_idwgrid, zg,
                           [&](int, int, float xp, float yp, float& zp) {
-                            gridding::idwnode(order, nsel, xp, yp, zp, power, method);
+                            if (!gridding::idwnode(order, nsel, xp, yp, zp, power, method)) {
+                              ++left;
+                            }
                           });
   gridding::write_grid_values(names.grid_values, grid, zg);
+  gridding::report_nodes_left(console, common::Warnings("idwgrid", err), left,
+                              no_estimate_reason(nsel, method, points.npts));
 }
 
 }  // namespace
 
 int main() {
   common::Console console(std::cout, isatty(0));
-  return common::run_program("idwgrid", console, std::cerr, [&] { idwgrid(console); });
+  return common::run_program("idwgrid", console, std::cerr,
+                             [&] { idwgrid(console, std::cerr); });
 }

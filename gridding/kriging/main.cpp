@@ -15,6 +15,7 @@
 #include "gridding/kriging/answers.h"
 #include "gridding/kriging/exact_hit.h"
 #include "gridding/kriging/node.h"
+#include "gridding/nodes_left.h"
 
 namespace {
 
@@ -49,11 +50,8 @@ void run(common::Console& console, common::TextInput& input, std::ostream& err) 
 
   // A node whose system no row exchange can solve keeps 0.0, the value of a node
   // without an estimate.
-  if (singular > 0) {
-    console.finish();
-    err << "kriging: grid nodes left at 0.0 for a singular kriging system: " << singular
-        << '\n';
-  }
+  gridding::report_nodes_left(console, common::Warnings("kriging", err), singular,
+                              "for a singular kriging system");
 }
 
 }  // namespace

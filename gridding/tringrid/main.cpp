@@ -13,7 +13,9 @@
 
 #include "common/error.h"
 #include "common/program.h"
+#include "common/warning.h"
 #include "gridding/files.h"
+#include "gridding/nodes_left.h"
 #include "gridding/sectors.h"
 #include "gridding/tringrid/estimator.h"
 
@@ -36,7 +38,17 @@ int neighbour_count(int nsel, int method) {
   return static_cast<int>(ncp);
 }
 
-void tringrid_run(common::Console& console) {
+// Why the estimator gave up: its parameter checks, or the triangulation and the
+// neighbour selection.
+std::string no_estimate_reason(int ncp, int ndp) {
+  if (ncp < 2 || ncp >= ndp || ndp < 4 || ncp > tringrid::max_neighbours) {
+    return "for improper parameters (neighbour count " + std::to_string(ncp) + ", " +
+           common::counted(ndp, "data point") + ")";
+  }
+  return "for identical data points or data points all on one line";
+}
+
+void tringrid_run(common::Console& console, std::ostream& err) {
   common::TextInput answers = common::console_answers();
   const gridding::FileNames names = gridding::read_file_names(answers);
   int nsel = 0, method = 0;
@@ -82,11 +94,18 @@ void tringrid_run(common::Console& console) {
                                              nsel);
                           });
   gridding::write_grid_values(names.grid_values, grid, zg);
+  // After a message of the first node the estimator writes no node at all.
+  if (!state.prepared) {
+    gridding::report_nodes_left(console, common::Warnings("tringrid", err),
+                                static_cast<long long>(grid.nx) * grid.ny,
+                                no_estimate_reason(ncp, points.npts));
+  }
 }
 
 }  // namespace
 
 int main() {
   common::Console console(std::cout, isatty(0));
-  return common::run_program("tringrid", console, std::cerr, [&] { tringrid_run(console); });
+  return common::run_program("tringrid", console, std::cerr,
+                             [&] { tringrid_run(console, std::cerr); });
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 
 #include "common/topology.h"
 #include "flow/conductance.h"
@@ -150,20 +151,30 @@ TEST(FlowField, SpecificDischargeAcrossAFace) {
 }
 
 // Three columns and two rows of 10: the point (10, 10) lies in the middle of the square of
-// the first four cell centres.
+// the first four cell centres. A point left out is named with its reason.
 TEST(Observations, BilinearWeights) {
   auto s = grid(3, 2, 10);
+  s->head(3, 2) = flow::missing_value;
   flow::ObservationTable obs;
-  obs.nobs = 3;
+  obs.nobs = 4;
   obs.obs_x(1) = 10, obs.obs_y(1) = 10;
   obs.obs_x(2) = 5, obs.obs_y(2) = 15;   // centre of cell (1, 1)
   obs.obs_x(3) = 25, obs.obs_y(3) = 10;  // centre line of the last column
-  flow::place_observations(*s, obs);
+  obs.obs_name(4) = "P4        ";
+  obs.obs_x(4) = 20.5, obs.obs_y(4) = 10;  // beside the missing head
+  std::ostringstream err;
+  flow::place_observations(*s, obs, common::Warnings("flowrun", err));
   EXPECT_EQ(obs.obs_col(1), 1);
   EXPECT_EQ(obs.obs_row(1), 1);
   for (int k = 1; k <= 4; ++k) EXPECT_DOUBLE_EQ(obs.obs_w(1, k), 0.25);
   EXPECT_EQ(obs.obs_w(2, 1), 1.0);
   EXPECT_EQ(obs.obs_col(3), 0);
+  EXPECT_EQ(obs.obs_col(4), 0);
+  EXPECT_EQ(err.str(),
+            "flowrun: observation point 3 (x 25, y 10) is left out: it lies outside the model "
+            "or in the outer half of a border cell\n"
+            "flowrun: observation point 4 (P4, x 20.5, y 10) is left out: a cell around it has "
+            "no head (inactive or dry)\n");
 }
 
 TEST(FileNames, WrittenOverTheFirstBlank) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 #include <sstream>
 
@@ -47,15 +48,23 @@ TEST(ObservationPlacement, CellsOfThePartsCases) {
   for (const auto& c : cases) {
     auto s = grid_3_by_2();
     add_point(*s, "P", c.x, c.y, 1);
-    const int dropped = paramfit::place_observations(*s);
+    std::ostringstream err;
+    const int dropped = paramfit::place_observations(*s, common::Warnings("paramfit", err));
     EXPECT_EQ(dropped, c.col == 0 ? 1 : 0) << c.x << " " << c.y;
-    if (c.col == 0) continue;
+    if (c.col == 0) {
+      EXPECT_EQ(err.str(), "paramfit: observation point 1 (P, x " + common::shortest(c.x) +
+                               ", y " + common::shortest(c.y) +
+                               ") is left out: it lies outside the model or in the outer half "
+                               "of a border cell\n");
+      continue;
+    }
+    EXPECT_EQ(err.str(), "");
     EXPECT_EQ(s->obs_col(1), c.col) << c.x << " " << c.y;
     EXPECT_EQ(s->obs_row(1), c.row) << c.x << " " << c.y;
   }
   auto s = grid_3_by_2();
   add_point(*s, "P", 10, 10, 1);
-  paramfit::place_observations(*s);
+  paramfit::place_observations(*s, common::Warnings("paramfit", std::cerr));
   EXPECT_EQ(s->obs_w1(1), 0.25);
   EXPECT_EQ(s->obs_w2(1), -0.25);  // stored negated
   EXPECT_EQ(s->obs_w3(1), -0.25);
@@ -78,7 +87,7 @@ TEST(ObservationPlacement, WeightsReproduceAPlaneOnUnevenCells) {
   }
   const double points[][2] = {{7, 50}, {30, 20}, {50, 31.9}, {5, 56}, {54.9, 6.1}};
   for (const auto& p : points) add_point(*s, "P", p[0], p[1], 0);
-  ASSERT_EQ(paramfit::place_observations(*s), 0);
+  ASSERT_EQ(paramfit::place_observations(*s, common::Warnings("paramfit", std::cerr)), 0);
   for (int k = 1; k <= s->nobs; ++k) {
     const int i = s->obs_col(k), j = s->obs_row(k);
     const double h = s->obs_w1(k) * f.head(i, j) - s->obs_w2(k) * f.head(i + 1, j) -
@@ -98,7 +107,10 @@ TEST(ObservationPlacement, DroppedPointsAreCompactedInFileOrder) {
   add_point(*s, "four", 20, 10, 4.5);
   add_point(*s, "five", 9, 13, 5.5);
   add_point(*s, "six", 10, 14, 6.5);
-  EXPECT_EQ(paramfit::place_observations(*s), 1);
+  std::ostringstream err;
+  EXPECT_EQ(paramfit::place_observations(*s, common::Warnings("paramfit", err)), 1);
+  EXPECT_EQ(err.str(), "paramfit: observation point 4 (four, x 20, y 10) is left out: a cell "
+                       "around it is inactive (head -9999.0 in the model file)\n");
   ASSERT_EQ(s->nobs, 5);
   const char* names[] = {"", "one", "two", "three", "five", "six"};
   const double x[] = {0, 6, 7, 8, 9, 10}, heads[] = {0, 1.5, 2.5, 3.5, 5.5, 6.5};
@@ -141,6 +153,9 @@ TEST(StopQuestion, ConsoleTextAndAnswers) {
   }
 }
 
+// The end of the file ends the list quietly, blank lines before it included; a record
+// that cannot be read, one cut short by the end of the file, and records after the 200th
+// are warned of.
 TEST(ObservationFile, ListEndsAtTheEndOfTheFileABadRecordOr200Points) {
   test::TempDir dir;
   std::string many;
@@ -152,19 +167,40 @@ TEST(ObservationFile, ListEndsAtTheEndOfTheFileABadRecordOr200Points) {
   struct Case {
     std::string text;
     int nobs;
+    std::string warning = "";
   };
-  const Case cases[] = {{"", 0},
-                        {"'well A' 10.5 20 101.25  first\nB,1,2,3\n", 2},
-                        {"A 1 2 3\nB 1 x 3\nC 1 2 3\n", 1},
-                        {"A 1 2 3\nB 1 2\n", 1},
-                        {many, 200}};
+
+  const std::string file = (dir / "points.obs").string();
+  const std::string two_hundred = many.substr(0, many.find("W201 "));
+  const std::string list_end =
+      "; the observation list ends there with the 1 point read before it\n";
+  const std::string beyond = "paramfit: " + file +
+                             ": more than 200 observation points; only the first 200 are read\n";
+  const Case cases[] = {
+      {"", 0, ""},
+      {"'well A' 10.5 20 101.25  first\nB,1,2,3\n", 2, ""},
+      {"A 1 2 3\n\n  \n\t\n", 1, ""},
+      {"A 1 2 3\r\n\r\n", 1, ""},
+      {"A 1 2 3", 1, ""},
+      {"A 1 2 3\nB 1 x 3\nC 1 2 3\n", 1,
+       "paramfit: " + file + ", line 2: expected a real number (observation y), found \"x\"" +
+           list_end},
+      {"A 1 2 3\nB 1 2\n\n", 1,
+       "paramfit: " + file +
+           ", line 4: unexpected end of file, expected a real number (observed head)" + list_end},
+      {two_hundred + "\n\n", 200, ""},
+      {many, 200, beyond},
+      {two_hundred + "bad\n", 200, beyond},
+  };
   for (const auto& c : cases) {
     test::write_file(dir / "points.obs", c.text);
     State s;
-    s.obs_file = common::fit((dir / "points.obs").string(), 80);
-    paramfit::read_observations(s);
+    s.obs_file = common::fit(file, 80);
+    std::ostringstream err;
+    paramfit::read_observations(s, common::Warnings("paramfit", err));
     EXPECT_EQ(s.nobs, c.nobs) << c.text.substr(0, 40);
     EXPECT_EQ(s.nobs_read, c.nobs);
+    EXPECT_EQ(err.str(), c.warning) << c.text.substr(0, 40);
     if (c.nobs == 2) {
       EXPECT_EQ(s.obs_name[1], "well A    ");
       EXPECT_EQ(s.obs_x(1), 10.5);
@@ -174,7 +210,8 @@ TEST(ObservationFile, ListEndsAtTheEndOfTheFileABadRecordOr200Points) {
   }
   State s;
   s.obs_file = common::fit((dir / "none.obs").string(), 80);
-  EXPECT_THROW(paramfit::read_observations(s), common::InputError);
+  EXPECT_THROW(paramfit::read_observations(s, common::Warnings("paramfit", std::cerr)),
+               common::InputError);
 }
 
 TEST(ObservationFile, NoKeptPointIsAnInputError) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/run.h"
@@ -157,15 +158,29 @@ TEST(Fieldgen, InputErrorsEndTheRunBeforeAnyFile) {
   }
 }
 
+// Lengths far beyond the grid give every cell the same phase; a length that is not a
+// number, or so small that the phases overflow, gives values that are not finite.
 TEST(Fieldgen, FieldWithoutSpreadStopsWithoutLeavingAFile) {
-  test::TempDir dir;
-  const auto run = test::run_program("fieldgen", dir.path(), "f\n2\n0\n1\n1e300\n1e300\n5\n5\n");
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.out, progress(1) + "\n");
-  EXPECT_EQ(run.err,
-            "fieldgen: the generated field has no spread (standard deviation 0) and cannot be "
-            "rescaled; the correlation lengths must be finite numbers\n");
-  EXPECT_TRUE(files_in(dir.path()).empty());
+  const std::string no_spread =
+      "fieldgen: the generated field has no spread (standard deviation 0) and cannot be "
+      "rescaled; correlation lengths far beyond the grid give every cell the same value\n";
+  const std::string not_finite =
+      "fieldgen: the generated field holds values that are not finite and cannot be "
+      "rescaled; correlation lengths that are not numbers, or far below the cell size, give "
+      "such values\n";
+  const std::pair<const char*, const std::string&> cases[] = {
+      {"1e300", no_spread}, {"inf", no_spread}, {"nan", not_finite}, {"1e-310", not_finite}};
+  for (const auto& [length, message] : cases) {
+    SCOPED_TRACE(length);
+    test::TempDir dir;
+    const std::string l = length;
+    const auto run =
+        test::run_program("fieldgen", dir.path(), "f\n2\n0\n1\n" + l + "\n" + l + "\n5\n5\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, progress(1) + "\n");
+    EXPECT_EQ(run.err, message);
+    EXPECT_TRUE(files_in(dir.path()).empty());
+  }
 }
 
 TEST(Fieldgen, FileThatCannotBeCreatedIsAnInputError) {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -498,6 +500,10 @@ TEST(FlowrunErrors, MissingModelFile) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "Enter the name of the name-file: \nThe file model.dat" + std::string(71, ' ') +
                        " does not exist!\n");
+  // Also on the error stream, for a run whose console goes to a file.
+  EXPECT_EQ(r.err,
+            "flowrun: solver.dat: the file cannot be opened; without its settings no time step "
+            "converges\nflowrun: model.dat: the file does not exist\n");
   // The protocol and observation-result files are opened before the model.
   EXPECT_EQ(test::read_file(dir / "proto.out"), "");
 }
@@ -592,6 +598,113 @@ TEST(FlowrunErrors, SolverFailure) {
             std::string::npos);
   EXPECT_EQ(lines(two.file("model.dat.HVT")).size(), 10u);
   EXPECT_TRUE(std::filesystem::exists(two.dir / "model.dat.2"));
+}
+
+// A run with a plausible mistake in its input, and one without it: their console output,
+// result files and exit status are the same, and only the first warns.
+struct Compared {
+  test::RunResult result;
+  std::map<std::string, std::string> files;
+};
+
+Compared run_with(const Model& model, const std::optional<std::string>& solver,
+                  const std::optional<std::string>& observations) {
+  test::TempDir dir;
+  test::write_file(dir / "names.dat", names_file);
+  test::write_file(dir / "model.dat", model.text());
+  if (solver) test::write_file(dir / "solver.dat", *solver);
+  if (observations) test::write_file(dir / "obs.dat", *observations);
+  Compared c;
+  c.result = test::run_program("flowrun", dir.path(), "names.dat\n");
+  c.files = test::files_of(dir.path(), {"names.dat", "model.dat", "solver.dat", "obs.dat"});
+  return c;
+}
+
+void expect_same_run(const Compared& run, const Compared& reference) {
+  EXPECT_EQ(run.result.status, reference.result.status);
+  EXPECT_EQ(run.result.out, reference.result.out);
+  EXPECT_EQ(run.files, reference.files);
+}
+
+// Observation files that end before their end, or hold more than 200 points, and points
+// that get no head. A file that ends in blank lines or without a final newline is read
+// without a word. Cell (3, 2) is inactive; the points A and B get heads.
+TEST(FlowrunWarnings, ObservationFiles) {
+  Model m = linear_model();
+  m.transm(3, 2) = 0;
+  const std::string good = "A 10 20 1\nB 40 12 1\n";
+  std::string many, two_hundred;
+  for (int k = 1; k <= 200; ++k) two_hundred += "A 10 20 1\n";
+  many = two_hundred + "A 10 20 1\n";
+  struct Case {
+    const char* what;
+    std::string observations;
+    std::optional<std::string> reference;  // the same input without the mistake
+    std::string warnings;
+  };
+  const Case cases[] = {
+      {"bad record", "A 10 20 1\nB 40 12 x\nC 40 20 1\n", std::nullopt,
+       "flowrun: obs.dat, line 2: expected a real number (observed head), found \"x\"; the "
+       "observation list ends there with the 1 point read before it\n"
+       "flowrun: obs.dat: no observation results are written, as the file has a record that "
+       "cannot be read\n"},
+      {"record cut short by the end of the file", good + "C 40\n", good,
+       "flowrun: obs.dat, line 4: unexpected end of file, expected a real number (observation "
+       "y); the observation list ends there with the 2 points read before it\n"},
+      {"blank lines at the end", good + "\n   \n\n", good, ""},
+      {"no newline at the end", good.substr(0, good.size() - 1), good, ""},
+      {"more than 200 points", many, two_hundred,
+       "flowrun: obs.dat: more than 200 observation points; only the first 200 are read\n"},
+      {"points without a head", "A 10 20 1\nout 2 20 1\nB 40 12 1\nnear 27 12 1\n", good,
+       "flowrun: observation point 2 (out, x 2, y 20) is left out: it lies outside the model "
+       "or in the outer half of a border cell\n"
+       "flowrun: observation point 4 (near, x 27, y 12) is left out: a cell around it has no "
+       "head (inactive or dry)\n"},
+  };
+  const std::string solver = Solver().text();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Compared run = run_with(m, solver, c.observations);
+    const Compared reference = run_with(m, solver, c.reference);
+    ASSERT_EQ(run.result.status, 0);
+    EXPECT_EQ(run.result.err, c.warnings);
+    EXPECT_EQ(reference.result.err, "");
+    expect_same_run(run, reference);
+  }
+  const std::vector<std::string> results = lines(run_with(m, solver, good).files.at("obs.out"));
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(results[0].substr(0, 37), "  A         ,    10.000000,    20.000");
+  EXPECT_EQ(results[1].substr(0, 37), "  B         ,    40.000000,    12.000");
+}
+
+// Without a solver-control file every setting stays 0, exactly as with a file of zeros:
+// a model of one period stops at its first step, a model of two periods goes on and says
+// at the end how many steps failed.
+TEST(FlowrunWarnings, SolverControlFileMissing) {
+  const std::string missing =
+      "flowrun: solver.dat: the file cannot be opened; without its settings no time step "
+      "converges\n";
+  const std::string failed =
+      "flowrun: 2 of 2 time steps did not converge; the run went on with their last heads\n";
+  Model one = linear_model(), two = linear_model();
+  two.nper = 2;
+  two.period_len = {1, 1};
+  const std::string zeros = "0\n0\n0\n0\n0\n";
+  const struct {
+    const Model& model;
+    int status;
+    std::string warnings, reference_warnings;
+  } cases[] = {{one, 1, missing, ""}, {two, 0, missing + failed, failed}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model.nper);
+    const Compared run = run_with(c.model, std::nullopt, std::nullopt);
+    const Compared reference = run_with(c.model, zeros, std::nullopt);
+    EXPECT_EQ(run.result.status, c.status);
+    EXPECT_EQ(run.result.err, c.warnings);
+    EXPECT_EQ(reference.result.err, c.reference_warnings);
+    expect_same_run(run, reference);
+  }
+  EXPECT_EQ(run_with(two, Solver().text(), std::nullopt).result.err, "");
 }
 
 // A negative storage term makes a pivot change its sign: the run ends with the message.

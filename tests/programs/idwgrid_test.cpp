@@ -41,17 +41,36 @@ TEST(Idwgrid, EstimatesEveryNodeAndWritesTheGridValueFile) {
   EXPECT_EQ(run.result.err, "");
 }
 
-TEST(Idwgrid, MethodZeroIsMethodOneAndAnUnknownMethodLeavesZeros) {
+TEST(Idwgrid, MethodZeroIsMethodOne) {
   IdwRun one(answers("1", "2"));
   IdwRun zero(answers("0", "2"));
   ASSERT_EQ(zero.result.status, 0) << zero.result.err;
   EXPECT_EQ(zero.grid_values(), one.grid_values());
-  IdwRun five(answers("5"));
-  ASSERT_EQ(five.result.status, 0) << five.result.err;
-  EXPECT_EQ(five.grid_values(),
-            " 3 2\n"
-            "   0.0000000E+00   0.0000000E+00   0.0000000E+00\n"
-            "   0.0000000E+00   0.0000000E+00   0.0000000E+00\n");
+  EXPECT_EQ(zero.result.err, "");
+}
+
+// A method outside 1 to 4, or an nsel that takes no point, leaves every node at 0.0: the
+// run ends normally, and the error stream says how many nodes and why.
+TEST(Idwgrid, NodesWithoutAPointStayZeroAndAreCounted) {
+  const struct {
+    std::string method, nsel, reason;
+  } cases[] = {
+      {"5", "4", "for selection method 5, which is not 1 to 4"},
+      {"-1", "4", "for selection method -1, which is not 1 to 4"},
+      {"1", "0", "for nsel 0, which takes no point"},
+      {"2", "-3", "for nsel -3, which takes no point"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    IdwRun run(answers(c.method, c.nsel));
+    EXPECT_EQ(run.result.status, 0);
+    EXPECT_EQ(run.result.out, "Gridding...   50%\rGridding...  100%\n");
+    EXPECT_EQ(run.grid_values(),
+              " 3 2\n"
+              "   0.0000000E+00   0.0000000E+00   0.0000000E+00\n"
+              "   0.0000000E+00   0.0000000E+00   0.0000000E+00\n");
+    EXPECT_EQ(run.result.err, "idwgrid: grid nodes left at 0.0 " + c.reason + ": 6\n");
+  }
 }
 
 TEST(Idwgrid, InputErrorsWriteNoGridValueFile) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -187,6 +188,8 @@ TEST(ParamfitInputs, StopQuestionAfterDroppedPoints) {
     p.control = "0\n0\n0\n1\n1\n10\n0.01\n1e-6\n1\ns\n0\n";  // no outer iteration
     p.write(dir);
     const auto run = test::run_program("paramfit", dir.path(), c.answer);
+    EXPECT_EQ(run.err, "paramfit: observation point 3 (C, x 20, y 300) is left out: it lies "
+                       "outside the model or in the outer half of a border cell\n");
     EXPECT_NE(run.out.find("\x1b[20;14H  1 observation points are outside of the model area"
                            "\r\x1b[21;14H Stop calibration? ........... [Yes/No] <CR=No> "),
               std::string::npos)
@@ -199,6 +202,58 @@ TEST(ParamfitInputs, StopQuestionAfterDroppedPoints) {
     } else {
       EXPECT_NE(protocol.find("The following parameters"), std::string::npos) << c.answer;
     }
+  }
+}
+
+// The console output, the exit status and every result file of a run; the protocol without
+// its starting time.
+struct Outcome {
+  test::RunResult run;
+  std::map<std::string, std::string> files;
+};
+
+Outcome run_problem(const Problem& p) {
+  test::TempDir dir;
+  p.write(dir);
+  Outcome o;
+  o.run = test::run_program("paramfit", dir.path(), "");
+  o.files = test::files_of(dir.path(), {"NAMEFILE.DAT", "valley.dat", "zones.dat", "opt.ctl",
+                                        "wells.obs"});
+  const std::regex stamp("\n Starting time: [^\n]*\n");
+  for (auto& [name, text] : o.files) text = std::regex_replace(text, stamp, "\n");
+  return o;
+}
+
+// An observation file that ends before its end at a bad record, or at one cut short by the
+// end of the file, is read up to it: the run is that of the points before it, and says so.
+TEST(ParamfitInputs, ObservationListEndingEarlyIsWarnedOf) {
+  Problem p;
+  p.control = "50\n0\n1e-9\n1\n1.0\n10\n0.01\n1e-6\n1\ns\n0\n";
+  p.observations = observations_of(p, eight_points);
+  const Outcome reference = run_problem(p);
+  ASSERT_EQ(reference.run.status, 0) << reference.run.err;
+  EXPECT_EQ(reference.run.err, "");
+  const std::string list_end =
+      "; the observation list ends there with the 8 points read before it\n";
+  const struct {
+    std::string appended, warning;
+  } cases[] = {
+      {"bad 1 x 3\nC 500 300 45\n",
+       "paramfit: wells.obs, line 9: expected a real number (observation y), found \"x\"" +
+           list_end},
+      {"C 500 300\n", "paramfit: wells.obs, line 10: unexpected end of file, expected a real "
+                      "number (observed head)" + list_end},
+      {"\n  \n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.appended);
+    Problem mistaken = p;
+    mistaken.observations += c.appended;
+    const Outcome o = run_problem(mistaken);
+    EXPECT_EQ(o.run.err, c.warning);
+    EXPECT_EQ(o.run.status, reference.run.status);
+    EXPECT_EQ(o.run.out, reference.run.out);
+    EXPECT_EQ(o.files, reference.files);
   }
 }
 
@@ -282,6 +337,45 @@ TEST(ParamfitFiles, AModelWithoutStressPeriodsHasWellsWithoutRates) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(test::read_file(dir / "valley.dat.1").find("\n 1\n 7\n 3\n 0.00000000E+00\n"),
             std::string::npos);
+}
+
+// The flow from storage divides by the length of the last time step of the last model
+// run: one period of 3 days in 2 steps, each twice the one before, ends with a step of
+// 2 days. A fixed-head cell (storage 1e30) whose neighbours are inactive conducts nothing,
+// so the flow-field file marks its head -9999.0, and the flow from storage there is
+// (40 + 9999) * 1e30 / 172800 s.
+TEST(ParamfitFiles, FlowFromStorageOverTheLastTimeStep) {
+  test::TempDir dir;
+  Problem p;
+  p.model.nstep = 2;
+  p.model.tmult = 2;
+  p.model.period_len = {3};
+  auto inactive = [](int i, int j) { return (i == 9 && j == 6) || (i == 10 && j == 5); };
+  p.model.transm = [t1 = p.true_t1, t2 = p.true_t2, inactive](int i, int j) {
+    return inactive(i, j) ? 0.0 : i <= 5 ? t1 : t2;
+  };
+  const std::string none = "0\n" + test::zone_grid(10, 6, [](int, int) { return 0; });
+  p.zones = "2\n1 4e-3 1e-5 1e-1\n2 1e-3 1e-5 1e-1\n" +
+            test::zone_grid(10, 6, [inactive](int i, int j) {
+              return inactive(i, j) ? 0 : i <= 5 ? 1 : 2;
+            }) +
+            none + none + none;
+  std::vector<std::pair<double, double>> points(eight_points.begin(), eight_points.end() - 1);
+  p.observations = observations_of(p, points);
+  p.control = "50\n0\n1e-9\n1\n1.0\n10\n0.01\n1e-6\n1\ns\n0\n";  // one pass
+  p.write(dir);
+  const auto run = test::run_program("paramfit", dir.path(), "");
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::istringstream field(test::read_file(dir / "valley.dat.1"));
+  std::vector<std::string> records;
+  for (std::string line; std::getline(field, line);) records.push_back(line);
+  auto last_value = [](const std::string& record) {
+    return std::stod(record.substr(record.rfind(' ') + 1));
+  };
+  ASSERT_GT(records.size(), 12u);
+  EXPECT_EQ(std::stod(records.at(2)), 3 * 86400.0);  // elapsed
+  EXPECT_EQ(static_cast<float>(last_value(records.at(records.size() - 7))), 1e26f);  // 1e30 / 1e4
+  EXPECT_NEAR(last_value(records.back()), (40 + 9999) * 1e30 / 172800, 1e-12 * 5.81e28);
 }
 
 // Positions of texts that must follow one another in a file; npos for a missing one.

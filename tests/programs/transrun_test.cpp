@@ -199,6 +199,13 @@ Model two_cell_model() {
   return m;
 }
 
+// Its fixed step of 0.5 days is longer than the advection limit: half of
+// R n dx dy / (q dy) = 0.5 / (675/1024) days, in single precision.
+const std::string two_cell_step_warning =
+    "transrun: model.dat: the fixed time step of 0.5 days is longer than the stability limit "
+    "of 0.37925926 days (the advection limit of cell (1, 1)); the run goes on with the fixed "
+    "step\n";
+
 TEST(TransrunFiles, BreakthroughAndConcentrationLayoutsByHand) {
   const Outcome o = run_model(two_cell_model());
   ASSERT_EQ(o.run.status, 0) << o.run.err;
@@ -486,6 +493,97 @@ TEST(TransrunTimeStep, CountRoundsTheRatioToTheNearestWhole) {
   }
 }
 
+// A negative simulated period gives no steps, however many times the fixed step it spans:
+// the run is that of a period of 0 days.
+TEST(TransrunTimeStep, NegativePeriodGivesNoSteps) {
+  Model m = limit_model(1);
+  m.conc(1, 1) = 1;
+  m.step_ctrl = -1e-6f;
+  m.total_time = 0;
+  const Outcome none = run_model(m);
+  m.total_time = -1e4f;
+  const Outcome negative = run_model(m);
+  EXPECT_EQ(negative.run.status, 0);
+  EXPECT_EQ(negative.run.err, "");
+  EXPECT_EQ(negative.nsteps(), 0);
+  EXPECT_EQ(negative.run.out, none.run.out);
+  EXPECT_EQ(negative.btc, none.btc);
+  EXPECT_EQ(negative.conc, none.conc);
+}
+
+// A fixed step longer than the stability limits that a step of 0 would have taken is
+// warned of, naming the limit that decides; the run goes on with the fixed step.
+TEST(TransrunWarnings, FixedStepLongerThanTheStabilityLimit) {
+  auto with = [](Model m, auto change) {
+    change(m);
+    return m;
+  };
+  const std::string goes_on = "; the run goes on with the fixed step\n";
+  const struct {
+    const char* what;
+    Model model;
+    std::string warning;
+  } cases[] = {
+      // Advection 0.25 / q (halved) below the net-flow limit 0.25 / q, q = 675/1024.
+      {"advection limit", with(limit_model(1), [](Model& m) { m.step_ctrl = -0.5f; }),
+       "transrun: model.dat: the fixed time step of 0.5 days is longer than the stability "
+       "limit of 0.18962963 days (the advection limit of cell (1, 1))" + goes_on},
+      {"decay limit 1 / 5",
+       with(limit_model(3), [](Model& m) { m.decay_rate = 5, m.step_ctrl = -0.5f; }),
+       "transrun: model.dat: the fixed time step of 0.5 days is longer than the stability "
+       "limit of 0.2 days (the decay limit)" + goes_on},
+      // Pure diffusion: half of 0.5 * 0.25 / (0.02 * 0.25 * 2).
+      {"dispersion limit", with(limit_model(1), [](Model& m) {
+         m.qx(1, 1) = 0, m.diff_coef = 0.02f, m.step_ctrl = -10;
+       }),
+       "transrun: model.dat: the fixed time step of 10 days is longer than the stability "
+       "limit of 6.25 days (the dispersion limit of cell (1, 1))" + goes_on},
+      {"below every limit", with(limit_model(1), [](Model& m) { m.step_ctrl = -0.03125f; }), ""},
+      {"no limit at all", with(limit_model(1), [](Model& m) {
+         m.qx(1, 1) = 0, m.step_ctrl = -1e6f;
+       }),
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome o = run_model(c.model);
+    EXPECT_EQ(o.run.status, 0);
+    EXPECT_EQ(o.run.err, c.warning);
+    EXPECT_EQ(o.dt(), -c.model.step_ctrl);
+  }
+}
+
+// The unstable run of a step twice the advection limit: its console and result files as
+// they were before the warning.
+TEST(TransrunWarnings, RunWithTheFixedStepIsUnchanged) {
+  Model m = limit_model(1);
+  m.conc(1, 1) = 1;
+  m.btc = {{{1, 1}, {2, 1}, {1, 1}}};
+  m.step_ctrl = -0.5f;
+  const Outcome o = run_model(m);
+  EXPECT_EQ(o.run.status, 0);
+  EXPECT_NE(o.run.err.find("the fixed time step of 0.5 days"), std::string::npos);
+  std::string shown = "Enter the name of the name-file: \r\x1b[2J\r\x1b[H"
+                      "\r\x1b[9;21H TIME INCREMENT .......[D]:  0.500000000"
+                      "\r\x1b[10;21H NUMBER OF TIME STEPS ....:  6";
+  for (const char* t : {"0.500000000", "1.00000000", "1.50000000", "2.00000000", "2.50000000",
+                        "3.00000000"}) {
+    shown += std::string("\r\x1b[13;21H SIMULATION TIME ......[D]:  ") + t;
+  }
+  EXPECT_EQ(o.run.out, shown + "\n");
+  EXPECT_EQ(o.btc,
+            " ZEBDATA-3\n 1 1\n 2 1\n 1 1\n"
+            "  0.4320000000E+05   -0.3183593750E+00    0.1318359375E+01   -0.3183593750E+00  \n"
+            "  0.8640000000E+05    0.1013526917E+00   -0.8394241333E+00    0.1013526917E+00  \n"
+            "  0.1296000000E+06   -0.3226658702E-01    0.4008577764E+00   -0.3226658702E-01  \n"
+            "  0.1728000000E+06    0.1027236879E-01   -0.1701558083E+00    0.1027236879E-01  \n"
+            "  0.2160000000E+06   -0.3270304762E-02    0.6771337241E-01   -0.3270304762E-02  \n"
+            "  0.2592000000E+06    0.1041132025E-02   -0.2586862631E-01    0.1041132025E-02  \n");
+  EXPECT_EQ(o.conc,
+            " ZEBDATA-4\n 3.00000000\n 2\n 1\n 1.00000000\n 1.00000000\n 1.00000000\n"
+            " 1.04113203E-03 -2.58686263E-02\n 1 1\n 0.00000000E+00 0.00000000E+00\n");
+}
+
 // ---------------------------------------------------------------------------------------
 // Input and errors.
 
@@ -499,7 +597,7 @@ TEST(TransrunInput, WrongNameFileIsAskedForAgainOnAClearedScreen) {
             "\r\x1b[10;21H NUMBER OF TIME STEPS ....:  2"
             "\r\x1b[13;21H SIMULATION TIME ......[D]:  0.500000000"
             "\r\x1b[13;21H SIMULATION TIME ......[D]:  1.00000000\n");
-  EXPECT_EQ(o.run.err, "");
+  EXPECT_EQ(o.run.err, two_cell_step_warning);
 }
 
 // The free-format layout: every read starts on a new line and ignores the rest of its
@@ -612,6 +710,7 @@ TEST(TransrunInput, MissingFilesAndTheEndOfTheAnswers) {
     std::string names;    // content of names.txt
     std::string answers;
     std::string message;
+    std::string before = "";  // warnings before the message
   };
   const std::vector<Case> cases = {
       {"no answer at all", "model.dat\nbtc.dat\nconc.dat\n", "",
@@ -623,7 +722,7 @@ TEST(TransrunInput, MissingFilesAndTheEndOfTheAnswers) {
       {"missing model file", "nothing.dat\nbtc.dat\nconc.dat\n", "names.txt\n",
        "nothing.dat: the file cannot be opened for reading"},
       {"breakthrough file in a missing folder", "model.dat\nno/btc.dat\nconc.dat\n",
-       "names.txt\n", "no/btc.dat: the file cannot be created"},
+       "names.txt\n", "no/btc.dat: the file cannot be created", two_cell_step_warning},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -632,7 +731,7 @@ TEST(TransrunInput, MissingFilesAndTheEndOfTheAnswers) {
     test::write_file(dir / "names.txt", c.names);
     const auto run = test::run_program("transrun", dir.path(), c.answers);
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err.rfind("transrun: " + c.message, 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind(c.before + "transrun: " + c.message, 0), 0u) << run.err;
     EXPECT_FALSE(std::filesystem::exists(dir / "btc.dat"));
     EXPECT_FALSE(std::filesystem::exists(dir / "conc.dat"));
   }
@@ -644,7 +743,7 @@ TEST(TransrunInput, ConcentrationFileThatCannotBeCreatedLeavesTheBreakthroughCom
   test::write_file(dir / "names.txt", "model.dat\nbtc.dat\nno/conc.dat\n");
   const auto run = test::run_program("transrun", dir.path(), "names.txt\n");
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "transrun: no/conc.dat: the file cannot be created\n");
+  EXPECT_EQ(run.err, two_cell_step_warning + "transrun: no/conc.dat: the file cannot be created\n");
   EXPECT_EQ(lines(test::read_file(dir / "btc.dat")).size(), 6u);
 }
 

@@ -44,6 +44,7 @@ TEST(Tringrid, ReproducesAPlaneAtEveryNode) {
     const test::RunResult r =
         test::run_program("tringrid", dir.path(), answers("plane.dat", "grid.def", nsel, method));
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "Gridding... 20%\rGridding... 40%\rGridding... 60%\rGridding... 80%\r"
                      "Gridding...100%\n");
     const std::string text = test::read_file(dir / "out.grd");
@@ -66,7 +67,7 @@ TEST(Tringrid, ReproducesAPlaneAtEveryNode) {
 }
 
 // The estimator's messages end only the interpolation: the run goes on, every node that
-// gets no value keeps 0.0, and the grid value file is written.
+// gets no value keeps 0.0, the grid value file is written, and the error stream says why.
 TEST(Tringrid, EstimatorMessagesLeaveTheNodesAtZero) {
   const std::string progress = "Gridding...100%";
   auto idbvip = [](int md, int ncp, int ndp) {
@@ -83,25 +84,33 @@ TEST(Tringrid, EstimatorMessagesLeaveTheNodesAtZero) {
     const char* points;
     int nsel, method;
     std::string shown;
+    std::string reason;
   };
+  const std::string identical_or_collinear =
+      "identical data points or data points all on one line";
   const Case cases[] = {
       // The first node's call fails its checks and stores nothing, so every later node
       // fails the test against the first call's counts.
-      {"three points", "three.dat", 2, 1, progress + idbvip(1, 2, 3) + idbvip(2, 2, 3) + "\n"},
-      {"one neighbour", "plane.dat", 1, 1, progress + idbvip(1, 1, 10) + idbvip(2, 1, 10) + "\n"},
+      {"three points", "three.dat", 2, 1, progress + idbvip(1, 2, 3) + idbvip(2, 2, 3) + "\n",
+       "improper parameters (neighbour count 2, 3 data points)"},
+      {"one neighbour", "plane.dat", 1, 1, progress + idbvip(1, 1, 10) + idbvip(2, 1, 10) + "\n",
+       "improper parameters (neighbour count 1, 10 data points)"},
       {"identical points", "identical.dat", 2, 1,
        progress +
            "\n\n***   IDENTICAL DATA POINTS.\n  NDP =    5     IP1 =    2     IP2 =    4     XD "
-           "=  0.4000E+01     YD =  0.1000E+01\nERROR DETECTED IN ROUTINE   IDTANG\n\n"},
+           "=  0.4000E+01     YD =  0.1000E+01\nERROR DETECTED IN ROUTINE   IDTANG\n\n",
+       identical_or_collinear},
       {"collinear points", "collinear.dat", 2, 1,
        progress +
            "\n\n***   ALL COLLINEAR DATA POINTS.\n  NDP =    5\nERROR DETECTED IN ROUTINE   "
-           "IDTANG\n\n"},
+           "IDTANG\n\n",
+       identical_or_collinear},
       // 8 per quadrant are 32 neighbours, more than the 30 a data point can have.
       {"too many neighbours", "many.dat", 8, 2,
        progress +
            "\n\n***   IMPROPER INPUT PARAMETER VALUE(S).\n  NDP =   40     NCP =   32\nERROR "
-           "DETECTED IN ROUTINE   IDCLDP\n\n"},
+           "DETECTED IN ROUTINE   IDCLDP\n\n",
+       "improper parameters (neighbour count 32, 40 data points)"},
   };
   for (const Case& c : cases) {
     test::TempDir dir;
@@ -117,6 +126,7 @@ TEST(Tringrid, EstimatorMessagesLeaveTheNodesAtZero) {
         test::run_program("tringrid", dir.path(), answers(c.points, "small.def", c.nsel, c.method));
     EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
     EXPECT_EQ(r.out, c.shown) << c.name;
+    EXPECT_EQ(r.err, "tringrid: grid nodes left at 0.0 for " + c.reason + ": 2\n") << c.name;
     EXPECT_EQ(test::read_file(dir / "out.grd"),
               " 2 1\n   0.0000000E+00   0.0000000E+00\n")
         << c.name;

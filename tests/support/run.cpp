@@ -46,6 +46,17 @@ void write_file(const fs::path& path, const std::string& text) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+std::map<std::string, std::string> files_of(const fs::path& dir,
+                                            const std::set<std::string>& except) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (!entry.is_regular_file() || name.front() == '.' || except.count(name) > 0) continue;
+    files[name] = read_file(entry.path());
+  }
+  return files;
+}
+
 void copy_fixture(const std::string& fixture, const fs::path& dir) {
   const fs::path from = fs::path(GWS_TEST_DATA) / fixture;
   fs::copy_file(from, dir / from.filename(), fs::copy_options::overwrite_existing);

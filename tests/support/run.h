@@ -3,6 +3,8 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 
 namespace test {
@@ -34,6 +36,11 @@ RunResult run_program(const std::string& name, const std::filesystem::path& dir,
 
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& text);
+
+// Every file of `dir` by name with its content, except the run's own hidden files and the
+// names in `except` (the inputs).
+std::map<std::string, std::string> files_of(const std::filesystem::path& dir,
+                                            const std::set<std::string>& except = {});
 
 // Copies a fixture file of tests/data into `dir`.
 void copy_fixture(const std::string& fixture, const std::filesystem::path& dir);
