@@ -1,5 +1,9 @@
 #include "gridding/files.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
+
 #include "common/error.h"
 #include "common/textout.h"
 
@@ -8,6 +12,76 @@ namespace gridding {
 namespace {
 
 constexpr int values_per_line = 500;
+
+// Powers of ten that fit 64 bits, and of five that leave room for a 24-bit factor.
+template <std::size_t count>
+constexpr std::array<std::uint64_t, count> powers(std::uint64_t base) {
+  std::array<std::uint64_t, count> p{};
+  p[0] = 1;
+  for (std::size_t k = 1; k < count; ++k) p[k] = p[k - 1] * base;
+  return p;
+}
+constexpr auto power10 = powers<20>(10);
+constexpr auto power5 = powers<18>(5);
+static_assert(power5.back() < (std::uint64_t{1} << 40));
+
+// q = n / d rounded half to even.
+std::uint64_t rounded_quotient(std::uint64_t n, std::uint64_t d) {
+  std::uint64_t q = n / d;
+  const std::uint64_t r = n - q * d;
+  if (r > d - r || (r == d - r && (q & 1) != 0)) ++q;
+  return q;
+}
+
+// n / 2^shift rounded half to even, 0 < shift < 64.
+std::uint64_t rounded_shift(std::uint64_t n, int shift) {
+  std::uint64_t q = n >> shift;
+  const std::uint64_t r = n & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  if (r > half || (r == half && (q & 1) != 0)) ++q;
+  return q;
+}
+
+// The eight significant digits of |value| times 10^(exponent - 7), the exact binary value
+// rounded half to even as fmt_exp rounds it, worked in 64-bit integers: value = m·2^e and
+// the digits are m·5^k·2^(e+k) or m·2^e / 10^-k with k = 7 - exponent. False for a value
+// that is zero, subnormal, not finite, or so small or large that the integers would not
+// fit; fmt_exp writes those.
+bool exact_digits(float value, std::uint64_t& digits, int& exponent) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value) & 0x7fffffffu;
+  const int biased = static_cast<int>(bits >> 23);
+  if (biased == 0 || biased == 255) return false;
+  const std::uint64_t m = (bits & 0x7fffffu) | 0x800000u;
+  const int e = biased - 150;
+  // The decimal exponent from the binary one, within one of the truth; corrected below.
+  exponent = ((e + 23) * 78913) >> 18;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int k = 7 - exponent;
+    if (k >= 0) {
+      if (k >= static_cast<int>(power5.size())) return false;
+      const std::uint64_t n = m * power5[k];
+      const int shift = -(e + k);
+      if (shift >= 64) return false;
+      if (shift > 0) {
+        digits = rounded_shift(n, shift);
+      } else {
+        if (-shift >= 64 || n > (UINT64_MAX >> -shift)) return false;
+        digits = n << -shift;
+      }
+    } else {
+      if (-k >= static_cast<int>(power10.size()) || e < 0 || e > 40) return false;
+      digits = rounded_quotient(m << e, power10[-k]);
+    }
+    if (digits >= power10[8]) {
+      ++exponent;
+    } else if (digits < power10[7]) {
+      --exponent;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
 
 [[noreturn]] void beyond_capacity(const common::TextInput& in, const std::string& what) {
   throw common::InputError(common::InputError::Kind::invalid,
@@ -63,6 +137,33 @@ void read_grid_definition(std::string_view file_name, int axis_capacity, GridDef
   grid.ny = ny;
 }
 
+void append_grid_value(std::string& line, float value) {
+  std::uint64_t digits = 0;
+  int exponent = 0;
+  if (!exact_digits(value, digits, exponent)) {
+    line += ' ';
+    line += common::fmt_exp(value, 15, 7);
+    return;
+  }
+  // Fast path of fmt_exp with the same 16 characters: d.dddddddE+dd right-aligned.
+  char field[16];
+  char* c = field + 16;
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  *--c = static_cast<char>('0' + magnitude % 10);
+  *--c = static_cast<char>('0' + magnitude / 10);
+  *--c = exponent < 0 ? '-' : '+';
+  *--c = 'E';
+  for (int d = 0; d < 7; ++d) {
+    *--c = static_cast<char>('0' + digits % 10);
+    digits /= 10;
+  }
+  *--c = '.';
+  *--c = static_cast<char>('0' + digits);
+  if (value < 0) *--c = '-';
+  while (c != field) *--c = ' ';
+  line.append(field, sizeof field);
+}
+
 void write_grid_values(std::string_view file_name, const GridDefinition& grid,
                        const NodeValues& zg) {
   common::OutFile out(file_name);
@@ -71,8 +172,7 @@ void write_grid_values(std::string_view file_name, const GridDefinition& grid,
   for (int j = 1; j <= grid.ny; ++j) {
     line.clear();
     for (int i = 1; i <= grid.nx; ++i) {
-      line += ' ';
-      line += common::fmt_exp(zg(node_position(i, j, grid.nx)), 15, 7);
+      append_grid_value(line, zg(node_position(i, j, grid.nx)));
       if (i % values_per_line == 0 && i < grid.nx) {
         out.record(line);
         line.clear();
