@@ -21,14 +21,16 @@ struct Neighbours {
   }
 };
 
-Neighbours choose(const Points& p, int ncp, int method, int nsel) {
+Neighbours choose(const Points& p, int ncp, int method, int nsel,
+                  tringrid::Path path = tringrid::Path::fast) {
   Neighbours n;
   n.near.assign(p.n() * std::max(ncp, 1), -1);
   std::ostringstream out;
   {
     common::Console console(out);
     tringrid::idcldp(console, p.n(), coords(p.x), coords(p.y), ncp,
-                     Slice<int>(n.near.data(), static_cast<int>(n.near.size())), method, nsel);
+                     Slice<int>(n.near.data(), static_cast<int>(n.near.size())), method, nsel,
+                     path);
   }
   n.console = out.str();
   return n;
@@ -102,6 +104,32 @@ TEST(Idcldp, RepairsCollinearNeighboursOnALattice) {
       EXPECT_EQ(std::hypot(d[c][0], d[c][1]), 1.0) << "point " << k;
     }
     EXPECT_NE(d[0][0] * d[1][1], d[0][1] * d[1][0]) << "point " << k;
+  }
+}
+
+// The ring search gives the lists of the index sort of all squared distances: on a
+// lattice, where most neighbours are chosen among points at equal distances, on a
+// lattice far from the origin, and on scattered points; for every method.
+TEST(Idcldp, FastPathGivesTheLiteralLists) {
+  Points far = tringrid_test::lattice(13, 9, 0.5);
+  for (float& x : far.x) x += 500000;
+  const std::pair<const char*, Points> sets[] = {
+      {"lattice", tringrid_test::lattice(18, 14)},
+      {"lattice far from the origin", far},
+      {"scattered", tringrid_test::random_points(400, 12)},
+  };
+  struct Selection {
+    int method, nsel, ncp;
+  };
+  const Selection selections[] = {{1, 2, 2}, {1, 9, 9},  {1, 30, 30}, {4, 12, 12},
+                                  {2, 1, 4}, {2, 7, 28}, {3, 1, 8},   {3, 3, 24}};
+  for (const auto& [name, p] : sets) {
+    for (const auto [method, nsel, ncp] : selections) {
+      const Neighbours fast = choose(p, ncp, method, nsel);
+      const Neighbours literal = choose(p, ncp, method, nsel, tringrid::Path::literal);
+      EXPECT_EQ(fast.near, literal.near) << name << ", method " << method << ", nsel " << nsel;
+      EXPECT_EQ(fast.console, literal.console) << name;
+    }
   }
 }
 
@@ -222,6 +250,49 @@ TEST(Idbvip, KeptTablesGiveTheValuesOfRebuiltOnes) {
     rebuilt.state.recompute_each_call = true;
     const std::vector<float> a = kept.per_point(c.ncp, c.points, xi, yi, c.method, c.nsel);
     const std::vector<float> b = rebuilt.per_point(c.ncp, c.points, xi, yi, c.method, c.nsel);
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0) << c.name;
+  }
+}
+
+// The fast path of every step gives the literal path's values and console output, bit
+// for bit: on lattices, where points and nodes lie at equal distances, nodes fall on
+// edges and vertices, and the triangulation's insertion order has ties; on points of a
+// circle; on scattered points; with nodes in triangles, strips and wedges, for every
+// selection method.
+TEST(Idbvip, FastPathGivesTheLiteralValues) {
+  Points lattice = tringrid_test::lattice(16, 12);
+  Points circle;
+  for (int k = 0; k < 30; ++k) circle.add(6 * std::cos(k * M_PI / 15), 6 * std::sin(k * M_PI / 15));
+  circle.add(0, 0);
+  Points scattered = wavy_data(300, 31);
+  for (Points* p : {&lattice, &circle}) {
+    for (int i = 0; i < p->n(); ++i) {
+      p->z[i] = float(std::sin(1.7 * p->x[i]) + std::cos(1.3 * p->y[i]) + 0.1 * p->x[i] * p->y[i]);
+    }
+  }
+  struct Case {
+    const char* name;
+    const Points& points;
+    double lo, hi;
+    int n, method, nsel, ncp;
+  };
+  const Case cases[] = {
+      {"lattice, nearest", lattice, -2, 17, 39, 1, 12, 12},
+      {"lattice, method 4", lattice, -2, 17, 39, 4, 5, 5},
+      {"lattice, quadrants", lattice, -2, 17, 39, 2, 3, 12},
+      {"lattice, octants", lattice, -2, 17, 39, 3, 2, 16},
+      {"circle, nearest", circle, -8, 8, 33, 1, 6, 6},
+      {"circle, octants", circle, -8, 8, 33, 3, 1, 8},
+      {"scattered, nearest", scattered, -3, 13, 41, 1, 10, 10},
+      {"scattered, quadrants", scattered, -3, 13, 41, 2, 2, 8},
+  };
+  for (const Case& c : cases) {
+    std::vector<float> xi, yi;
+    grid_nodes(xi, yi, c.lo, c.hi, c.n);
+    Estimator fast, literal;
+    literal.state.path = tringrid::Path::literal;
+    const std::vector<float> a = fast.per_point(c.ncp, c.points, xi, yi, c.method, c.nsel);
+    const std::vector<float> b = literal.per_point(c.ncp, c.points, xi, yi, c.method, c.nsel);
     EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0) << c.name;
   }
 }
