@@ -1,5 +1,6 @@
 #include "gridding/files.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -12,6 +13,7 @@ namespace gridding {
 namespace {
 
 constexpr int values_per_line = 500;
+constexpr int field_width = 16;
 
 // Powers of ten that fit 64 bits, and of five that leave room for a 24-bit factor.
 template <std::size_t count>
@@ -27,19 +29,17 @@ static_assert(power5.back() < (std::uint64_t{1} << 40));
 
 // q = n / d rounded half to even.
 std::uint64_t rounded_quotient(std::uint64_t n, std::uint64_t d) {
-  std::uint64_t q = n / d;
+  const std::uint64_t q = n / d;
   const std::uint64_t r = n - q * d;
-  if (r > d - r || (r == d - r && (q & 1) != 0)) ++q;
-  return q;
+  return q + ((r > d - r) | ((r == d - r) & q & 1));
 }
 
 // n / 2^shift rounded half to even, 0 < shift < 64.
 std::uint64_t rounded_shift(std::uint64_t n, int shift) {
-  std::uint64_t q = n >> shift;
+  const std::uint64_t q = n >> shift;
   const std::uint64_t r = n & ((std::uint64_t{1} << shift) - 1);
   const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-  if (r > half || (r == half && (q & 1) != 0)) ++q;
-  return q;
+  return q + ((r > half) | ((r == half) & q & 1));
 }
 
 // The eight significant digits of |value| times 10^(exponent - 7), the exact binary value
@@ -81,6 +81,21 @@ bool exact_digits(float value, std::uint64_t& digits, int& exponent) {
     }
   }
   return false;
+}
+
+// "00", "01", .. "99".
+constexpr std::array<char, 200> digit_pairs = [] {
+  std::array<char, 200> pairs{};
+  for (int k = 0; k < 100; ++k) {
+    pairs[2 * k] = static_cast<char>('0' + k / 10);
+    pairs[2 * k + 1] = static_cast<char>('0' + k % 10);
+  }
+  return pairs;
+}();
+
+void put_pair(char* at, std::uint64_t two_digits) {
+  at[0] = digit_pairs[2 * two_digits];
+  at[1] = digit_pairs[2 * two_digits + 1];
 }
 
 [[noreturn]] void beyond_capacity(const common::TextInput& in, const std::string& what) {
@@ -137,31 +152,31 @@ void read_grid_definition(std::string_view file_name, int axis_capacity, GridDef
   grid.ny = ny;
 }
 
-void append_grid_value(std::string& line, float value) {
+void grid_value_field(float value, char* field) {
   std::uint64_t digits = 0;
   int exponent = 0;
   if (!exact_digits(value, digits, exponent)) {
-    line += ' ';
-    line += common::fmt_exp(value, 15, 7);
+    field[0] = ' ';
+    const std::string text = common::fmt_exp(value, 15, 7);
+    text.copy(field + 1, 15);
     return;
   }
-  // Fast path of fmt_exp with the same 16 characters: d.dddddddE+dd right-aligned.
-  char field[16];
-  char* c = field + 16;
-  const int magnitude = exponent < 0 ? -exponent : exponent;
-  *--c = static_cast<char>('0' + magnitude % 10);
-  *--c = static_cast<char>('0' + magnitude / 10);
-  *--c = exponent < 0 ? '-' : '+';
-  *--c = 'E';
-  for (int d = 0; d < 7; ++d) {
-    *--c = static_cast<char>('0' + digits % 10);
-    digits /= 10;
-  }
-  *--c = '.';
-  *--c = static_cast<char>('0' + digits);
-  if (value < 0) *--c = '-';
-  while (c != field) *--c = ' ';
-  line.append(field, sizeof field);
+  // Fast path of fmt_exp with the same characters: "  -d.dddddddE+dd", one digit before
+  // the point and two in the exponent for every value that gets here.
+  const std::uint64_t first = digits / 10000000, rest = digits % 10000000;
+  const std::uint64_t upper = rest / 10000, lower = rest % 10000;
+  field[0] = ' ';
+  field[1] = ' ';
+  field[2] = value < 0 ? '-' : ' ';
+  field[3] = static_cast<char>('0' + first);
+  field[4] = '.';
+  field[5] = static_cast<char>('0' + upper / 100);
+  put_pair(field + 6, upper % 100);
+  put_pair(field + 8, lower / 100);
+  put_pair(field + 10, lower % 100);
+  field[12] = 'E';
+  field[13] = exponent < 0 ? '-' : '+';
+  put_pair(field + 14, static_cast<std::uint64_t>(exponent < 0 ? -exponent : exponent));
 }
 
 void write_grid_values(std::string_view file_name, const GridDefinition& grid,
@@ -170,15 +185,17 @@ void write_grid_values(std::string_view file_name, const GridDefinition& grid,
   out.free(grid.nx, grid.ny);
   std::string line;
   for (int j = 1; j <= grid.ny; ++j) {
-    line.clear();
-    for (int i = 1; i <= grid.nx; ++i) {
-      append_grid_value(line, zg(node_position(i, j, grid.nx)));
-      if (i % values_per_line == 0 && i < grid.nx) {
-        out.record(line);
-        line.clear();
+    // Every row starts a line, an empty one for a grid without columns.
+    int i = 1;
+    do {
+      const int count = std::min(values_per_line, grid.nx - i + 1);
+      line.resize(static_cast<std::size_t>(field_width) * count);
+      for (int k = 0; k < count; ++k) {
+        grid_value_field(zg(node_position(i + k, j, grid.nx)), &line[field_width * k]);
       }
-    }
-    out.record(line);
+      out.record(line);
+      i += values_per_line;
+    } while (i <= grid.nx);
   }
   out.close();
 }

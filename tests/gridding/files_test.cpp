@@ -175,18 +175,20 @@ TEST(GriddingFiles, GridValuesAreTheFixedExponentField) {
   }
   int differ = 0;
   for (const float v : values) {
-    std::string line, expected = " ";
-    gridding::append_grid_value(line, v);
+    char field[16];
+    gridding::grid_value_field(v, field);
+    std::string expected = " ";
     expected += common::fmt_exp(v, 15, 7);
-    if (line != expected && ++differ <= 10) {
-      ADD_FAILURE() << std::hex << std::bit_cast<std::uint32_t>(v) << ": \"" << line << "\"";
+    if (std::string(field, 16) != expected && ++differ <= 10) {
+      ADD_FAILURE() << std::hex << std::bit_cast<std::uint32_t>(v) << ": \""
+                    << std::string(field, 16) << "\"";
     }
   }
   EXPECT_EQ(differ, 0);
-  std::string line;
-  gridding::append_grid_value(line, 257.0f / 256);
-  gridding::append_grid_value(line, -0.0f);
-  EXPECT_EQ(line, "   1.0039062E+00   0.0000000E+00");
+  char fields[32];
+  gridding::grid_value_field(257.0f / 256, fields);
+  gridding::grid_value_field(-0.0f, fields + 16);
+  EXPECT_EQ(std::string(fields, 32), "   1.0039062E+00   0.0000000E+00");
 }
 
 TEST(GriddingFiles, GridValueFileOfNoRowsHoldsItsFirstLineOnly) {
