@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "gridding/buckets.h"
 #include "gridding/qsort.h"
 
 namespace gridding {
@@ -18,21 +19,6 @@ constexpr int points_per_cell = 2;
 constexpr double relative_margin = 1e-6;
 // Bucket edges and the bucket of a point are computed in double precision.
 constexpr double absolute_margin = 1e-12;
-
-int cells_along(double side, double other, int cells) {
-  if (!(side > 0)) return 1;
-  if (!(other > 0)) return cells;
-  const double n = std::round(std::sqrt(cells * (side / other)));
-  return static_cast<int>(std::min(std::max(n, 1.0), static_cast<double>(cells)));
-}
-
-// Bucket of a coordinate along one axis, clamped to the grid of buckets.
-int cell_of(double coordinate, double origin, double width, int cells) {
-  const double c = (coordinate - origin) / width;
-  if (!(c >= 0)) return 0;
-  if (c >= cells) return cells - 1;
-  return static_cast<int>(c);
-}
 
 }  // namespace
 

@@ -72,12 +72,13 @@ struct Locator {
   int previous = 0;                          // code of the previous point, 0 for none
   // xmin, xmax, ymin, ymax of triangle t at 4t-3 .. 4t.
   common::Array1<float, 1, 4 * max_triangles> box;
-  // Fast path: a finer grid of buckets over the data points; bucket b lists, in ascending
-  // order, the triangles whose box reaches into it at entries start[b] .. start[b+1]-1 of
-  // `listed_in`. Rebuilt with the sections; unusable for data that are not finite.
+  // Fast path: a finer grid of buckets over the data points, nx by ny buckets of width by
+  // height from (x0, y0); bucket b lists, in ascending order, the triangles whose box
+  // reaches into it at entries start[b] .. start[b+1]-1 of `listed_in`. Rebuilt with the
+  // sections; unusable for data that are not finite.
   struct Buckets {
     bool usable = false;
-    double x0 = 0, y0 = 0, x_scale = 0, y_scale = 0;
+    double x0 = 0, y0 = 0, width = 1, height = 1;
     int nx = 1, ny = 1;
     std::vector<int> start, listed_in;
   } buckets;

@@ -3,6 +3,7 @@
 // border segment or the wedge outside the corner between two.
 #include <cmath>
 
+#include "gridding/buckets.h"
 #include "gridding/tringrid/estimator.h"
 
 namespace tringrid {
@@ -84,15 +85,6 @@ void build_sections(Locator& loc, int ndp, Coords xd, Coords yd, int ntri,
   }
 }
 
-// Bucket of a coordinate along one axis, clamped to the grid. It never decreases as the
-// coordinate grows, so a box that holds a point reaches into the point's bucket.
-int bucket_of(double coordinate, double origin, double scale, int buckets) {
-  const double b = (coordinate - origin) * scale;
-  if (!(b >= 0)) return 0;
-  if (b >= buckets) return buckets - 1;
-  return static_cast<int>(b);
-}
-
 // About two buckets per triangle: a bucket then lists a handful of triangles.
 constexpr int buckets_per_triangle = 2;
 
@@ -108,25 +100,21 @@ void build_buckets(Locator& loc, int ndp, Coords xd, Coords yd, int ntri) {
     ymax = std::fmax(ymax, yd(p));
   }
   const double width = xmax - xmin, height = ymax - ymin;
-  const double cells = double(buckets_per_triangle) * ntri;
-  b.nx = 1;
-  b.ny = 1;
-  if (width > 0 && height > 0) {
-    b.nx = static_cast<int>(std::fmin(std::fmax(std::round(std::sqrt(cells * width / height)), 1), cells));
-    b.ny = static_cast<int>(std::fmin(std::fmax(std::round(cells / b.nx), 1), cells));
-  }
+  const int cells = buckets_per_triangle * ntri;
+  b.nx = gridding::cells_along(width, height, cells);
+  b.ny = gridding::cells_along(height, width, cells);
   b.x0 = xmin;
   b.y0 = ymin;
-  b.x_scale = width > 0 ? b.nx / width : 0;
-  b.y_scale = height > 0 ? b.ny / height : 0;
+  b.width = width > 0 ? width / b.nx : 1.0;
+  b.height = height > 0 ? height / b.ny : 1.0;
 
   // Counting sort of the triangles into the buckets their boxes reach, in triangle order.
   b.start.assign(static_cast<std::size_t>(b.nx) * b.ny + 1, 0);
   auto for_buckets = [&](int t, auto&& act) {
-    const int i0 = bucket_of(loc.box(4 * t - 3), b.x0, b.x_scale, b.nx);
-    const int i1 = bucket_of(loc.box(4 * t - 2), b.x0, b.x_scale, b.nx);
-    const int j0 = bucket_of(loc.box(4 * t - 1), b.y0, b.y_scale, b.ny);
-    const int j1 = bucket_of(loc.box(4 * t), b.y0, b.y_scale, b.ny);
+    const int i0 = gridding::cell_of(loc.box(4 * t - 3), b.x0, b.width, b.nx);
+    const int i1 = gridding::cell_of(loc.box(4 * t - 2), b.x0, b.width, b.nx);
+    const int j0 = gridding::cell_of(loc.box(4 * t - 1), b.y0, b.height, b.ny);
+    const int j1 = gridding::cell_of(loc.box(4 * t), b.y0, b.height, b.ny);
     for (int j = j0; j <= j1; ++j) {
       for (int i = i0; i <= i1; ++i) act(i + b.nx * j);
     }
@@ -180,7 +168,8 @@ int search_sections(const Locator& loc, Coords xd, Coords yd, Slice<const int> t
 int search_buckets(const Locator& loc, Coords xd, Coords yd, Slice<const int> tri_vtx,
                    float x, float y) {
   const Locator::Buckets& b = loc.buckets;
-  const int c = bucket_of(x, b.x0, b.x_scale, b.nx) + b.nx * bucket_of(y, b.y0, b.y_scale, b.ny);
+  const int c = gridding::cell_of(x, b.x0, b.width, b.nx) +
+                b.nx * gridding::cell_of(y, b.y0, b.height, b.ny);
   for (int k = b.start[c]; k < b.start[c + 1]; ++k) {
     const int t = b.listed_in[k];
     if (in_box(loc, t, x, y) && inside(xd, yd, tri_vtx, t, x, y)) return t;

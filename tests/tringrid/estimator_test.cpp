@@ -220,56 +220,27 @@ TEST(Idbvip, OneCallPerNodeEqualsOneCallForAllNodes) {
   }
 }
 
-// Keeping the locator's tables and the derivatives from call to call gives exactly the
-// values of rebuilding them at every call: on scattered data, and on a lattice whose
-// half-spaced nodes lie on edges shared by two triangles, where the triangle a node is
-// evaluated in depends on a fresh search at every call.
-TEST(Idbvip, KeptTablesGiveTheValuesOfRebuiltOnes) {
-  Points lattice;
-  for (int j = 0; j < 5; ++j) {
-    for (int i = 0; i < 6; ++i) {
-      lattice.add(i, j, std::sin(1.7 * i) + std::cos(1.3 * j) + 0.1 * i * j);
+// Neither the tables kept from call to call (the locator's, the derivatives) nor the fast
+// path of any step changes a value: compared bit for bit with rebuilding the tables at
+// every call and with the literal path. On lattices, where
+// points and nodes lie at equal distances, the triangulation's insertion order has ties
+// and half-spaced nodes fall on edges shared by two triangles (the triangle a node is
+// evaluated in then depends on a fresh search at every call); on points of a circle; on
+// scattered points; with nodes in triangles, strips and wedges, for every method.
+TEST(Idbvip, KeptTablesAndFastPathsGiveTheLiteralValues) {
+  auto wavy = [](Points p) {
+    for (int i = 0; i < p.n(); ++i) {
+      p.z[i] = float(std::sin(1.7 * p.x[i]) + std::cos(1.3 * p.y[i]) + 0.1 * p.x[i] * p.y[i]);
     }
-  }
-  struct Case {
-    const char* name;
-    Points points;
-    double lo, hi;
-    int n, ncp, method, nsel;
+    return p;
   };
-  const Case cases[] = {
-      {"scattered", wavy_data(60, 22), -2, 12, 21, 6, 1, 6},
-      {"lattice, nearest", lattice, -1, 6, 15, 6, 1, 6},
-      {"lattice, quadrants", lattice, -1, 6, 15, 8, 2, 2},
-      {"lattice, octants", lattice, -1, 6, 15, 8, 3, 1},
-  };
-  for (const Case& c : cases) {
-    std::vector<float> xi, yi;
-    grid_nodes(xi, yi, c.lo, c.hi, c.n);
-    Estimator kept, rebuilt;
-    rebuilt.state.recompute_each_call = true;
-    const std::vector<float> a = kept.per_point(c.ncp, c.points, xi, yi, c.method, c.nsel);
-    const std::vector<float> b = rebuilt.per_point(c.ncp, c.points, xi, yi, c.method, c.nsel);
-    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0) << c.name;
-  }
-}
-
-// The fast path of every step gives the literal path's values and console output, bit
-// for bit: on lattices, where points and nodes lie at equal distances, nodes fall on
-// edges and vertices, and the triangulation's insertion order has ties; on points of a
-// circle; on scattered points; with nodes in triangles, strips and wedges, for every
-// selection method.
-TEST(Idbvip, FastPathGivesTheLiteralValues) {
-  Points lattice = tringrid_test::lattice(16, 12);
+  const Points small = wavy(tringrid_test::lattice(6, 5));
+  const Points lattice = wavy(tringrid_test::lattice(16, 12));
   Points circle;
   for (int k = 0; k < 30; ++k) circle.add(6 * std::cos(k * M_PI / 15), 6 * std::sin(k * M_PI / 15));
   circle.add(0, 0);
-  Points scattered = wavy_data(300, 31);
-  for (Points* p : {&lattice, &circle}) {
-    for (int i = 0; i < p->n(); ++i) {
-      p->z[i] = float(std::sin(1.7 * p->x[i]) + std::cos(1.3 * p->y[i]) + 0.1 * p->x[i] * p->y[i]);
-    }
-  }
+  circle = wavy(circle);
+  const Points scattered = wavy_data(300, 31);
   struct Case {
     const char* name;
     const Points& points;
@@ -277,6 +248,9 @@ TEST(Idbvip, FastPathGivesTheLiteralValues) {
     int n, method, nsel, ncp;
   };
   const Case cases[] = {
+      {"small lattice, nearest", small, -1, 6, 15, 1, 6, 6},
+      {"small lattice, quadrants", small, -1, 6, 15, 2, 2, 8},
+      {"small lattice, octants", small, -1, 6, 15, 3, 1, 8},
       {"lattice, nearest", lattice, -2, 17, 39, 1, 12, 12},
       {"lattice, method 4", lattice, -2, 17, 39, 4, 5, 5},
       {"lattice, quadrants", lattice, -2, 17, 39, 2, 3, 12},
@@ -289,11 +263,15 @@ TEST(Idbvip, FastPathGivesTheLiteralValues) {
   for (const Case& c : cases) {
     std::vector<float> xi, yi;
     grid_nodes(xi, yi, c.lo, c.hi, c.n);
-    Estimator fast, literal;
+    Estimator fast, rebuilt, literal;
+    rebuilt.state.recompute_each_call = true;
     literal.state.path = tringrid::Path::literal;
     const std::vector<float> a = fast.per_point(c.ncp, c.points, xi, yi, c.method, c.nsel);
-    const std::vector<float> b = literal.per_point(c.ncp, c.points, xi, yi, c.method, c.nsel);
-    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0) << c.name;
+    for (Estimator* other : {&rebuilt, &literal}) {
+      const std::vector<float> b = other->per_point(c.ncp, c.points, xi, yi, c.method, c.nsel);
+      EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0)
+          << c.name << (other == &literal ? ", literal path" : ", rebuilt tables");
+    }
   }
 }
 
