@@ -55,25 +55,13 @@ class Triangles {
 
   // Triangle t, the next new one or one already set, gets the vertices p1, p2, p3.
   void set(int t, int p1, int p2, int p3) {
-    if (!around_.empty()) {
-      if (t <= count_) {
-        for (int e = 3 * t - 2; e <= 3 * t; ++e) {
-          const int v = tri_vtx_(e);
-          if (v != p1 && v != p2 && v != p3 && first_of(t, v, e)) leave(v, t);
-        }
-      }
-      const int p[3] = {p1, p2, p3};
-      for (int k = 0; k < 3; ++k) {
-        const bool repeated = (k >= 1 && p[k] == p[0]) || (k == 2 && p[k] == p[1]);
-        if (!repeated && !(t <= count_ && has_vertex(tri_vtx_, t, p[k]))) {
-          around_[p[k]].push_back(t);
-        }
-      }
-    }
+    const bool indexed = !around_.empty();
+    if (indexed && t <= count_) for_vertices(t, [&](int v) { leave(v, t); });
     tri_vtx_(3 * t - 2) = p1;
     tri_vtx_(3 * t - 1) = p2;
     tri_vtx_(3 * t) = p3;
     if (t > count_) count_ = t;
+    if (indexed) for_vertices(t, [&](int v) { around_[v].push_back(t); });
   }
 
   // The triangles that have both a and b as vertices, scanning from triangle ntri down:
@@ -110,12 +98,13 @@ class Triangles {
       }
     }
   }
-  // Whether entry e is the first of triangle t that holds v.
-  bool first_of(int t, int v, int e) const {
-    for (int f = 3 * t - 2; f < e; ++f) {
-      if (tri_vtx_(f) == v) return false;
-    }
-    return true;
+  // Calls act(v) once for every vertex v of triangle t.
+  template <class Act>
+  void for_vertices(int t, Act&& act) const {
+    const int a = tri_vtx_(3 * t - 2), b = tri_vtx_(3 * t - 1), c = tri_vtx_(3 * t);
+    act(a);
+    if (b != a) act(b);
+    if (c != a && c != b) act(c);
   }
   void leave(int v, int t) {
     std::vector<int>& list = around_[v];
