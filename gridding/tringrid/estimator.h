@@ -34,8 +34,7 @@ class Slice {
   // A read-only view of a writable one.
   template <class U>
     requires std::is_same_v<const U, T> && (!std::is_same_v<U, T>)
-  Slice(const Slice<U>& other) : first_(other.size() > 0 ? &other(1) : nullptr),
-                                 size_(other.size()) {}
+  Slice(const Slice<U>& other) : first_(other.data()), size_(other.size()) {}
   // Entries first .. first + size - 1 of a whole work array, cut to what the array holds.
   static Slice of(std::span<T> whole, int first, int size) {
     const int held = static_cast<int>(whole.size()) - (first - 1);
@@ -50,6 +49,7 @@ class Slice {
     return first_[i - 1];
   }
   int size() const { return size_; }
+  T* data() const { return first_; }
 
  private:
   T* first_ = nullptr;
