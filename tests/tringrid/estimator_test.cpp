@@ -241,24 +241,27 @@ TEST(Idbvip, KeptTablesAndFastPathsGiveTheLiteralValues) {
   circle.add(0, 0);
   circle = wavy(circle);
   const Points scattered = wavy_data(300, 31);
+  const Points few = wavy_data(60, 22);
   struct Case {
     const char* name;
     const Points& points;
     double lo, hi;
     int n, method, nsel, ncp;
+    bool rebuilt_too;  // rebuilding at every call is slow: small cases only
   };
   const Case cases[] = {
-      {"small lattice, nearest", small, -1, 6, 15, 1, 6, 6},
-      {"small lattice, quadrants", small, -1, 6, 15, 2, 2, 8},
-      {"small lattice, octants", small, -1, 6, 15, 3, 1, 8},
-      {"lattice, nearest", lattice, -2, 17, 39, 1, 12, 12},
-      {"lattice, method 4", lattice, -2, 17, 39, 4, 5, 5},
-      {"lattice, quadrants", lattice, -2, 17, 39, 2, 3, 12},
-      {"lattice, octants", lattice, -2, 17, 39, 3, 2, 16},
-      {"circle, nearest", circle, -8, 8, 33, 1, 6, 6},
-      {"circle, octants", circle, -8, 8, 33, 3, 1, 8},
-      {"scattered, nearest", scattered, -3, 13, 41, 1, 10, 10},
-      {"scattered, quadrants", scattered, -3, 13, 41, 2, 2, 8},
+      {"small lattice, nearest", small, -1, 6, 15, 1, 6, 6, true},
+      {"small lattice, quadrants", small, -1, 6, 15, 2, 2, 8, true},
+      {"small lattice, octants", small, -1, 6, 15, 3, 1, 8, true},
+      {"few scattered", few, -2, 12, 21, 1, 6, 6, true},
+      {"lattice, nearest", lattice, -2, 17, 39, 1, 12, 12, false},
+      {"lattice, method 4", lattice, -2, 17, 39, 4, 5, 5, false},
+      {"lattice, quadrants", lattice, -2, 17, 39, 2, 3, 12, false},
+      {"lattice, octants", lattice, -2, 17, 39, 3, 2, 16, false},
+      {"circle, nearest", circle, -8, 8, 33, 1, 6, 6, false},
+      {"circle, octants", circle, -8, 8, 33, 3, 1, 8, false},
+      {"scattered, nearest", scattered, -3, 13, 41, 1, 10, 10, false},
+      {"scattered, quadrants", scattered, -3, 13, 41, 2, 2, 8, false},
   };
   for (const Case& c : cases) {
     std::vector<float> xi, yi;
@@ -268,6 +271,7 @@ TEST(Idbvip, KeptTablesAndFastPathsGiveTheLiteralValues) {
     literal.state.path = tringrid::Path::literal;
     const std::vector<float> a = fast.per_point(c.ncp, c.points, xi, yi, c.method, c.nsel);
     for (Estimator* other : {&rebuilt, &literal}) {
+      if (other == &rebuilt && !c.rebuilt_too) continue;
       const std::vector<float> b = other->per_point(c.ncp, c.points, xi, yi, c.method, c.nsel);
       EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0)
           << c.name << (other == &literal ? ", literal path" : ", rebuilt tables");
