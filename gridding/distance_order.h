@@ -1,5 +1,6 @@
 // The data points in order of their distance from a grid node, as the index sort orders
-// them: the order in which every neighbour selection visits the points.
+// them: the order in which every neighbour selection visits the points. tringrid orders
+// them by squared distance from a data point in the same way.
 //
 // Two ways to the same order:
 // - literal: for every node, the distances of all points and the index sort of all of
