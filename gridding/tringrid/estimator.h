@@ -74,13 +74,18 @@ struct Locator {
   common::Array1<float, 1, 4 * max_triangles> box;
   // Fast path: a finer grid of buckets over the data points, nx by ny buckets of width by
   // height from (x0, y0); bucket b lists, in ascending order, the triangles whose box
-  // reaches into it at entries start[b] .. start[b+1]-1 of `listed_in`. Rebuilt with the
-  // sections; unusable for data that are not finite.
+  // reaches into it, each with a copy of its box, at entries start[b] .. start[b+1]-1 of
+  // `listed_in`. Rebuilt with the sections; unusable for data that are not finite.
+  struct Listed {
+    float xmin, xmax, ymin, ymax;
+    int t;
+  };
   struct Buckets {
     bool usable = false;
     double x0 = 0, y0 = 0, width = 1, height = 1;
     int nx = 1, ny = 1;
-    std::vector<int> start, listed_in;
+    std::vector<int> start;
+    std::vector<Listed> listed_in;
   } buckets;
 };
 

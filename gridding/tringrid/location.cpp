@@ -123,7 +123,11 @@ void build_buckets(Locator& loc, int ndp, Coords xd, Coords yd, int ntri) {
   for (std::size_t c = 1; c < b.start.size(); ++c) b.start[c] += b.start[c - 1];
   std::vector<int> next(b.start.begin(), b.start.end() - 1);
   b.listed_in.resize(static_cast<std::size_t>(b.start.back()));
-  for (int t = 1; t <= ntri; ++t) for_buckets(t, [&](int c) { b.listed_in[next[c]++] = t; });
+  for (int t = 1; t <= ntri; ++t) {
+    const Locator::Listed listed{loc.box(4 * t - 3), loc.box(4 * t - 2), loc.box(4 * t - 1),
+                                 loc.box(4 * t), t};
+    for_buckets(t, [&](int c) { b.listed_in[next[c]++] = listed; });
+  }
   b.usable = true;
 }
 
@@ -171,8 +175,11 @@ int search_buckets(const Locator& loc, Coords xd, Coords yd, Slice<const int> tr
   const int c = gridding::cell_of(x, b.x0, b.width, b.nx) +
                 b.nx * gridding::cell_of(y, b.y0, b.height, b.ny);
   for (int k = b.start[c]; k < b.start[c + 1]; ++k) {
-    const int t = b.listed_in[k];
-    if (in_box(loc, t, x, y) && inside(xd, yd, tri_vtx, t, x, y)) return t;
+    const Locator::Listed& e = b.listed_in[k];
+    if (!((x < e.xmin) | (x > e.xmax) | (y < e.ymin) | (y > e.ymax)) &&
+        inside(xd, yd, tri_vtx, e.t, x, y)) {
+      return e.t;
+    }
   }
   return 0;
 }
