@@ -104,6 +104,22 @@ void triangle_coefficients(Polynomial& ip, Coords xd, Coords yd, Coords zd,
   p[2][3] = float(h3 - p[2][2]);
 }
 
+// Fast path of triangle_coefficients with the same coefficients: they depend on the
+// triangle, the values and the derivative table alone, so each triangle's are computed
+// once and kept until forget().
+void kept_triangle_coefficients(Interpolator& ip, Coords xd, Coords yd, Coords zd,
+                                Slice<const int> tri_vtx, Slice<const float> pdrv, int t) {
+  if (ip.triangle.size() < static_cast<std::size_t>(t)) {
+    ip.triangle.resize(static_cast<std::size_t>(tri_vtx.size() / 3));
+    ip.triangle_known.resize(ip.triangle.size(), false);
+  }
+  if (!ip.triangle_known[t - 1]) {
+    triangle_coefficients(ip.triangle[t - 1], xd, yd, zd, tri_vtx, pdrv, t);
+    ip.triangle_known[t - 1] = true;
+  }
+  ip.held = ip.triangle[t - 1];
+}
+
 void strip_coefficients(Polynomial& ip, Coords xd, Coords yd, Coords zd,
                         Slice<const int> brd_seg, Slice<const float> pdrv, int il) {
   const int i1 = brd_seg(3 * il - 2), i2 = brd_seg(3 * il - 1);
@@ -153,22 +169,6 @@ void local_uv(const Polynomial& ip, float x, float y, double& u, double& v) {
 // The terms without u: the quintic along the edge or segment from P1 at u = 0.
 double along_v(const Coefficients& p, double v) {
   return p[0][0] + v * (p[0][1] + v * (p[0][2] + v * (p[0][3] + v * (p[0][4] + v * p[0][5]))));
-}
-
-// Fast path of triangle_coefficients with the same coefficients: they depend on the
-// triangle, the values and the derivative table alone, so each triangle's are computed
-// once and kept until forget().
-void kept_triangle_coefficients(Interpolator& ip, Coords xd, Coords yd, Coords zd,
-                                Slice<const int> tri_vtx, Slice<const float> pdrv, int t) {
-  if (ip.triangle.size() < static_cast<std::size_t>(t)) {
-    ip.triangle.resize(static_cast<std::size_t>(tri_vtx.size() / 3));
-    ip.triangle_known.resize(ip.triangle.size(), false);
-  }
-  if (!ip.triangle_known[t - 1]) {
-    triangle_coefficients(ip.triangle[t - 1], xd, yd, zd, tri_vtx, pdrv, t);
-    ip.triangle_known[t - 1] = true;
-  }
-  ip.held = ip.triangle[t - 1];
 }
 
 }  // namespace
