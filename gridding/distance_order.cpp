@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "gridding/buckets.h"
 #include "gridding/qsort.h"
 
 namespace gridding {
@@ -19,25 +20,10 @@ constexpr double relative_margin = 1e-6;
 // Bucket edges and the bucket of a point are computed in double precision.
 constexpr double absolute_margin = 1e-12;
 
-int cells_along(double side, double other, int cells) {
-  if (!(side > 0)) return 1;
-  if (!(other > 0)) return cells;
-  const double n = std::round(std::sqrt(cells * (side / other)));
-  return static_cast<int>(std::min(std::max(n, 1.0), static_cast<double>(cells)));
-}
-
-// Bucket of a coordinate along one axis, clamped to the grid of buckets.
-int cell_of(double coordinate, double origin, double width, int cells) {
-  const double c = (coordinate - origin) / width;
-  if (!(c >= 0)) return 0;
-  if (c >= cells) return cells - 1;
-  return static_cast<int>(c);
-}
-
 }  // namespace
 
-DistanceOrder::DistanceOrder(const Points& points, Selection selection)
-    : points_(points), selection_(selection), npts_(points.npts) {
+DistanceOrder::DistanceOrder(const Points& points, Selection selection, Key key)
+    : points_(points), selection_(selection), key_(key), npts_(points.npts) {
   pending_.reserve(static_cast<std::size_t>(npts_));
   batch_.reserve(static_cast<std::size_t>(npts_));
   if (selection_ == Selection::indexed) build_index();
@@ -90,9 +76,10 @@ void DistanceOrder::build_index() {
   indexable_ = true;
 }
 
-void DistanceOrder::start(float xp, float yp) {
+void DistanceOrder::start(float xp, float yp, int centre) {
   xp_ = xp;
   yp_ = yp;
+  centre_ = centre;
   fast_ = indexable_ && std::isfinite(xp) && std::isfinite(yp);
   if (!fast_) {
     // The literal path: all distances and the whole index sort.
@@ -129,9 +116,14 @@ void DistanceOrder::resolve(int pos) {
   sort_all(known_);
 }
 
+float DistanceOrder::key_of(int p, float x, float y) const {
+  if (p == centre_) return 1.0e30f;
+  return key_ == Key::distance ? distance(x, y, xp_, yp_) : squared_distance(x, y, xp_, yp_);
+}
+
 void DistanceOrder::sort_all(int limit) {
   if (!all_dist_) {
-    for (int p = 1; p <= npts_; ++p) dist_(p) = distance(points_.x(p), points_.y(p), xp_, yp_);
+    for (int p = 1; p <= npts_; ++p) dist_(p) = key_of(p, points_.x(p), points_.y(p));
     all_dist_ = true;
   }
   qsort(npts_, dist_, idx_, limit);
@@ -142,7 +134,7 @@ void DistanceOrder::scan_cell(int cx, int cy) {
   const int c = cx + ncx_ * cy;
   for (int k = cell_start_[c]; k < cell_start_[c + 1]; ++k) {
     const int p = cell_point_[k];
-    const float d = distance(cell_x_[k], cell_y_[k], xp_, yp_);
+    const float d = key_of(p, cell_x_[k], cell_y_[k]);
     dist_(p) = d;
     pending_.push_back({d, p});
   }
@@ -157,7 +149,11 @@ double DistanceOrder::certain_bound() const {
   if (ci_ + r + 1 < ncx_) nearest_outside = std::min(nearest_outside, x0_ + (ci_ + r + 1) * cw_ - xp_);
   if (cj_ - r - 1 >= 0) nearest_outside = std::min(nearest_outside, yp_ - (y0_ + (cj_ - r) * ch_));
   if (cj_ + r + 1 < ncy_) nearest_outside = std::min(nearest_outside, y0_ + (cj_ + r + 1) * ch_ - yp_);
-  return nearest_outside * (1 - relative_margin) - margin_;
+  const double bound = nearest_outside * (1 - relative_margin) - margin_;
+  if (key_ == Key::distance) return bound;
+  // A squared distance is rounded once, like a distance, after two squares and a sum in
+  // double precision; the margin covers them too.
+  return bound > 0 ? bound * bound : 0.0;
 }
 
 // Searches further rings of buckets until some points are certainly the next nearest,

@@ -1,5 +1,6 @@
 // The data points in order of their distance from a grid node, as the index sort orders
-// them: the order in which every neighbour selection visits the points.
+// them: the order in which every neighbour selection visits the points. tringrid orders
+// them by squared distance from a data point in the same way.
 //
 // Two ways to the same order:
 // - literal: for every node, the distances of all points and the index sort of all of
@@ -30,18 +31,31 @@ inline float distance(float x, float y, float xp, float yp) {
   return static_cast<float>(std::sqrt(dx * dx + dy * dy));
 }
 
+// Squared distance of a data point from a centre: dx² + dy² formed in double precision
+// and rounded to single precision, the key of tringrid's neighbour choice.
+inline float squared_distance(float x, float y, float xp, float yp) {
+  const double dx = static_cast<double>(x) - xp;
+  const double dy = static_cast<double>(y) - yp;
+  return static_cast<float>(dx * dx + dy * dy);
+}
+
 enum class Selection { literal, indexed };
+// What the points are ordered by: distance() or squared_distance().
+enum class Key { distance, squared_distance };
 
 class DistanceOrder {
  public:
   // Built once per run from the points, which must stay unchanged while it is used.
-  explicit DistanceOrder(const Points& points, Selection selection = Selection::indexed);
+  explicit DistanceOrder(const Points& points, Selection selection = Selection::indexed,
+                         Key key = Key::distance);
 
   const Points& points() const { return points_; }
   Selection selection() const { return selection_; }
 
-  // A new node: positions 1..npts of the order refer to this node from now on.
-  void start(float xp, float yp);
+  // A new node: positions 1..npts of the order refer to this node from now on. `centre`
+  // names a data point at the node that takes the key 1e30, so that it sorts last (0 for
+  // none).
+  void start(float xp, float yp, int centre = 0);
 
   // True when position pos exists (1 <= pos <= npts); makes it available.
   bool reach(int pos);
@@ -53,7 +67,7 @@ class DistanceOrder {
   // Puts the group that starts at pos into the index sort's order.
   void resolve(int pos);
 
-  // Distance of point p from the node, for every point at a reached position.
+  // Key of point p (its distance from the node), for every point at a reached position.
   float dist(int p) const { return dist_(p); }
 
   // True when the points come strictly by ascending distance, so that a selection may stop
@@ -69,6 +83,7 @@ class DistanceOrder {
     int point;
   };
   void build_index();
+  float key_of(int p, float x, float y) const;
   void sort_all(int limit);
   void add_ring();
   void scan_cell(int cx, int cy);
@@ -76,6 +91,7 @@ class DistanceOrder {
 
   const Points& points_;
   Selection selection_;
+  Key key_;
   int npts_;
 
   // Buckets: a grid of ncx by ncy cells over the points' bounding box; the points of cell
@@ -89,6 +105,7 @@ class DistanceOrder {
 
   // The current node.
   float xp_ = 0, yp_ = 0;
+  int centre_ = 0;
   bool fast_ = false;
   int ci_ = 0, cj_ = 0, ring_ = -1, last_ring_ = 0;
   double margin_ = 0;

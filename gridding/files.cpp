@@ -1,5 +1,10 @@
 #include "gridding/files.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+
 #include "common/error.h"
 #include "common/textout.h"
 
@@ -8,6 +13,90 @@ namespace gridding {
 namespace {
 
 constexpr int values_per_line = 500;
+constexpr int field_width = 16;
+
+// Powers of ten that fit 64 bits, and of five that leave room for a 24-bit factor.
+template <std::size_t count>
+constexpr std::array<std::uint64_t, count> powers(std::uint64_t base) {
+  std::array<std::uint64_t, count> p{};
+  p[0] = 1;
+  for (std::size_t k = 1; k < count; ++k) p[k] = p[k - 1] * base;
+  return p;
+}
+constexpr auto power10 = powers<20>(10);
+constexpr auto power5 = powers<18>(5);
+static_assert(power5.back() < (std::uint64_t{1} << 40));
+
+// q = n / d rounded half to even.
+std::uint64_t rounded_quotient(std::uint64_t n, std::uint64_t d) {
+  const std::uint64_t q = n / d;
+  const std::uint64_t r = n - q * d;
+  return q + ((r > d - r) | ((r == d - r) & q & 1));
+}
+
+// n / 2^shift rounded half to even, 0 < shift < 64.
+std::uint64_t rounded_shift(std::uint64_t n, int shift) {
+  const std::uint64_t q = n >> shift;
+  const std::uint64_t r = n & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  return q + ((r > half) | ((r == half) & q & 1));
+}
+
+// The eight significant digits of |value| times 10^(exponent - 7), the exact binary value
+// rounded half to even as fmt_exp rounds it, worked in 64-bit integers: value = m·2^e and
+// the digits are m·5^k·2^(e+k) or m·2^e / 10^-k with k = 7 - exponent. False for a value
+// that is zero, subnormal, not finite, or so small or large that the integers would not
+// fit; fmt_exp writes those.
+bool exact_digits(float value, std::uint64_t& digits, int& exponent) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value) & 0x7fffffffu;
+  const int biased = static_cast<int>(bits >> 23);
+  if (biased == 0 || biased == 255) return false;
+  const std::uint64_t m = (bits & 0x7fffffu) | 0x800000u;
+  const int e = biased - 150;
+  // The decimal exponent from the binary one, within one of the truth; corrected below.
+  exponent = ((e + 23) * 78913) >> 18;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int k = 7 - exponent;
+    if (k >= 0) {
+      if (k >= static_cast<int>(power5.size())) return false;
+      const std::uint64_t n = m * power5[k];
+      const int shift = -(e + k);
+      if (shift >= 64) return false;
+      if (shift > 0) {
+        digits = rounded_shift(n, shift);
+      } else {
+        if (-shift >= 64 || n > (UINT64_MAX >> -shift)) return false;
+        digits = n << -shift;
+      }
+    } else {
+      if (-k >= static_cast<int>(power10.size()) || e < 0 || e > 40) return false;
+      digits = rounded_quotient(m << e, power10[-k]);
+    }
+    if (digits >= power10[8]) {
+      ++exponent;
+    } else if (digits < power10[7]) {
+      --exponent;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+// "00", "01", .. "99".
+constexpr std::array<char, 200> digit_pairs = [] {
+  std::array<char, 200> pairs{};
+  for (int k = 0; k < 100; ++k) {
+    pairs[2 * k] = static_cast<char>('0' + k / 10);
+    pairs[2 * k + 1] = static_cast<char>('0' + k % 10);
+  }
+  return pairs;
+}();
+
+void put_pair(char* at, std::uint64_t two_digits) {
+  at[0] = digit_pairs[2 * two_digits];
+  at[1] = digit_pairs[2 * two_digits + 1];
+}
 
 [[noreturn]] void beyond_capacity(const common::TextInput& in, const std::string& what) {
   throw common::InputError(common::InputError::Kind::invalid,
@@ -63,22 +152,50 @@ void read_grid_definition(std::string_view file_name, int axis_capacity, GridDef
   grid.ny = ny;
 }
 
+void grid_value_field(float value, char* field) {
+  std::uint64_t digits = 0;
+  int exponent = 0;
+  if (!exact_digits(value, digits, exponent)) {
+    field[0] = ' ';
+    const std::string text = common::fmt_exp(value, 15, 7);
+    text.copy(field + 1, 15);
+    return;
+  }
+  // Fast path of fmt_exp with the same characters: "  -d.dddddddE+dd", one digit before
+  // the point and two in the exponent for every value that gets here.
+  const std::uint64_t first = digits / 10000000, rest = digits % 10000000;
+  const std::uint64_t upper = rest / 10000, lower = rest % 10000;
+  field[0] = ' ';
+  field[1] = ' ';
+  field[2] = value < 0 ? '-' : ' ';
+  field[3] = static_cast<char>('0' + first);
+  field[4] = '.';
+  field[5] = static_cast<char>('0' + upper / 100);
+  put_pair(field + 6, upper % 100);
+  put_pair(field + 8, lower / 100);
+  put_pair(field + 10, lower % 100);
+  field[12] = 'E';
+  field[13] = exponent < 0 ? '-' : '+';
+  put_pair(field + 14, static_cast<std::uint64_t>(exponent < 0 ? -exponent : exponent));
+}
+
 void write_grid_values(std::string_view file_name, const GridDefinition& grid,
                        const NodeValues& zg) {
   common::OutFile out(file_name);
   out.free(grid.nx, grid.ny);
   std::string line;
   for (int j = 1; j <= grid.ny; ++j) {
-    line.clear();
-    for (int i = 1; i <= grid.nx; ++i) {
-      line += ' ';
-      line += common::fmt_exp(zg(node_position(i, j, grid.nx)), 15, 7);
-      if (i % values_per_line == 0 && i < grid.nx) {
-        out.record(line);
-        line.clear();
+    // Every row starts a line, an empty one for a grid without columns.
+    int i = 1;
+    do {
+      const int count = std::min(values_per_line, grid.nx - i + 1);
+      line.resize(static_cast<std::size_t>(field_width) * count);
+      for (int k = 0; k < count; ++k) {
+        grid_value_field(zg(node_position(i + k, j, grid.nx)), &line[field_width * k]);
       }
-    }
-    out.record(line);
+      out.record(line);
+      i += values_per_line;
+    } while (i <= grid.nx);
   }
   out.close();
 }

@@ -59,6 +59,8 @@ void read_grid_definition(std::string_view file_name, int axis_capacity, GridDef
 // 16-character field (one blank and 1.2345678E+02 right-aligned in 15), 500 to a line.
 void write_grid_values(std::string_view file_name, const GridDefinition& grid,
                        const NodeValues& zg);
+// One value of a grid value file in field[0..15]: a blank and common::fmt_exp(value, 15, 7).
+void grid_value_field(float value, char* field);
 
 // Progress line: "Gridding...", 100·j/ny in `width` characters and "%", overwriting the
 // line before it. tringrid and kriging show 3 characters, idwgrid 5.

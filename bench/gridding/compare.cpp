@@ -1,21 +1,25 @@
 // Compares the literal selection (all distances and the whole index sort for every node)
-// with the indexed one on the benchmark data: times both and counts nodes whose results
-// differ in any bit. Built and run by `run --compare`.
+// with the indexed one on the benchmark data, and tringrid's literal estimator with its
+// fast one: times both and counts nodes whose results differ in any bit. Built and run by
+// `run --compare`.
 //
 //   compare <point file> <grid definition file> <rows>
 //
 // Runs the first <rows> rows of the grid for the idwgrid and kriging selections of each
-// case below.
+// case below, and for tringrid's.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <sstream>
+#include <span>
 
 #include "gridding/distance_order.h"
 #include "gridding/files.h"
 #include "gridding/idwgrid/idwnode.h"
 #include "gridding/search.h"
+#include "gridding/tringrid/estimator.h"
 
 namespace {
 
@@ -31,6 +35,13 @@ const Case cases[] = {
     {"method 1, nsel 16", 16, 1},
     {"method 2, nsel 4", 4, 2},
     {"method 3, nsel 4", 4, 3},
+};
+
+// tringrid's selections: nsel per method, at most 30 neighbours.
+const Case tringrid_cases[] = {
+    {"method 1, nsel 10", 10, 1},
+    {"method 2, nsel 3", 3, 2},
+    {"method 3, nsel 1", 1, 3},
 };
 
 double seconds_for(const std::function<void()>& work) {
@@ -96,6 +107,48 @@ int main(int argc, char** argv) {
     }
     std::printf("search  %-26s %14.2f %14.2f %10s\n", c.name, time[0], time[1],
                 list[0] == list[1] ? "none" : "SOME");
+  }
+
+  // tringrid: one estimator call per node, as tringrid calls it, on either path.
+  std::vector<float> xd, yd, zd;
+  for (int p = 1; p <= points.npts; ++p) {
+    xd.push_back(points.x(p));
+    yd.push_back(points.y(p));
+    zd.push_back(points.z(p));
+  }
+  for (const Case& c : tringrid_cases) {
+    const int ncp = c.nsel * (c.method == 2 ? 4 : c.method == 3 ? 8 : 1);
+    double time[2];
+    std::string shown[2];
+    const tringrid::Path paths[2] = {tringrid::Path::literal, tringrid::Path::fast};
+    for (int s = 0; s < 2; ++s) {
+      z[s].assign(static_cast<std::size_t>(nodes), 0.0f);
+      std::ostringstream out;
+      common::Console console(out);
+      tringrid::State state;
+      state.path = paths[s];
+      std::vector<int> iwork(400000);
+      std::vector<float> rwork(16000);
+      time[s] = seconds_for([&] {
+        for (int j = 1; j <= rows; ++j) {
+          for (int i = 1; i <= grid.nx; ++i) {
+            float xp = grid.xg(i), yp = grid.yg(j);
+            float& zp = z[s][static_cast<std::size_t>((j - 1) * grid.nx + i - 1)];
+            tringrid::idbvip(console, state, i == 1 && j == 1 ? 1 : 2, ncp, points.npts, xd, yd,
+                             zd, 1, std::span<const float>(&xp, 1),
+                             std::span<const float>(&yp, 1), std::span<float>(&zp, 1), iwork,
+                             rwork, c.method, c.nsel);
+          }
+        }
+      });
+      shown[s] = out.str();
+    }
+    long differ = 0;
+    for (long n = 0; n < nodes; ++n) {
+      if (std::memcmp(&z[0][n], &z[1][n], sizeof(float)) != 0) ++differ;
+    }
+    std::printf("tringrid %-25s %14.2f %14.2f %10ld%s\n", c.name, time[0], time[1], differ,
+                shown[0] == shown[1] ? "" : " (console differs)");
   }
   std::printf("(%ld nodes of %d rows)\n", nodes, rows);
   return 0;

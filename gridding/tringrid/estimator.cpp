@@ -74,11 +74,11 @@ void idbvip(common::Console& console, State& state, int md, int ncp, int ndp,
     state.prepared = false;
     state.derivatives_current = false;
     idtang(console, n, xd, yd, state.ntri, tri_vtx, state.nbrd, brd_seg, sections,
-           Slice<int>::of(iwork, 30 * n + 1, n), Slice<float>::of(rwork, 1, n));
+           Slice<int>::of(iwork, 30 * n + 1, n), Slice<float>::of(rwork, 1, n), state.path);
     iw(5) = state.ntri;
     iw(6) = state.nbrd;
     if (state.ntri == 0) return;
-    idcldp(console, n, xd, yd, ncp, near_pts, method, nsel);
+    idcldp(console, n, xd, yd, ncp, near_pts, method, nsel, state.path);
     if (near_pts(1) == 0) return;
     state.prepared = true;
     state.locator.idlc = 0;  // a new triangulation: the locator's tables are rebuilt
@@ -87,6 +87,8 @@ void idbvip(common::Console& console, State& state, int md, int ncp, int ndp,
   // to interpolate with: the output points keep their values.
   if (!state.prepared) return;
 
+  state.locator.path = state.path;
+  state.interpolator.path = state.path;
   if (md <= 2) {
     if (state.recompute_each_call) state.locator.idlc = 0;
     state.locator.previous = 0;  // every call starts with a fresh search
@@ -100,9 +102,12 @@ void idbvip(common::Console& console, State& state, int md, int ncp, int ndp,
   if (state.recompute_each_call || md != 2 || !state.derivatives_current) {
     idpdrv(n, xd, yd, zd, ncp, near_pts, pdrv);
     state.derivatives_current = true;
+    state.interpolator.forget();
   }
 
-  state.interpolator.idpi = 0;
+  // Every call computes fresh coefficients. The fast path keeps them from call to call
+  // instead, as long as the derivatives stay: they are the same numbers.
+  if (state.path == Path::literal) state.interpolator.idpi = 0;
   for (int k = 1; k <= nip; ++k) {
     idptip(state.interpolator, xd, yd, zd, state.ntri, tri_vtx, state.nbrd, brd_seg, pdrv,
            iw(codes + k), xi[k - 1], yi[k - 1], zi[k - 1]);

@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "common/console.h"
 #include "common/grid.h"
@@ -33,8 +34,7 @@ class Slice {
   // A read-only view of a writable one.
   template <class U>
     requires std::is_same_v<const U, T> && (!std::is_same_v<U, T>)
-  Slice(const Slice<U>& other) : first_(other.size() > 0 ? &other(1) : nullptr),
-                                 size_(other.size()) {}
+  Slice(const Slice<U>& other) : first_(other.data()), size_(other.size()) {}
   // Entries first .. first + size - 1 of a whole work array, cut to what the array holds.
   static Slice of(std::span<T> whole, int first, int size) {
     const int held = static_cast<int>(whole.size()) - (first - 1);
@@ -49,6 +49,7 @@ class Slice {
     return first_[i - 1];
   }
   int size() const { return size_; }
+  T* data() const { return first_; }
 
  private:
   T* first_ = nullptr;
@@ -57,22 +58,58 @@ class Slice {
 
 using Coords = Slice<const float>;
 
+// Where a step's literal rendering searches or recomputes, a fast path finds the same
+// result, bit for bit, through an index or a kept table. The literal path stays for
+// comparison.
+enum class Path { fast, literal };
+
 // Kept by idlctn between calls, with its record idlc.
 struct Locator {
+  Path path = Path::fast;
   int idlc = 0;  // 0: the section lists and boxes are rebuilt before the next search
   float xs1 = 0, xs2 = 0, ys1 = 0, ys2 = 0;  // section bounds
   std::array<int, 9> listed{};               // triangles listed per section
   int previous = 0;                          // code of the previous point, 0 for none
   // xmin, xmax, ymin, ymax of triangle t at 4t-3 .. 4t.
   common::Array1<float, 1, 4 * max_triangles> box;
+  // Fast path: a finer grid of buckets over the data points, nx by ny buckets of width by
+  // height from (x0, y0); bucket b lists, in ascending order, the triangles whose box
+  // reaches into it, each with a copy of its box, at entries start[b] .. start[b+1]-1 of
+  // `listed_in`. Rebuilt with the sections; unusable for data that are not finite.
+  struct Listed {
+    float xmin, xmax, ymin, ymax;
+    int t;
+  };
+  struct Buckets {
+    bool usable = false;
+    double x0 = 0, y0 = 0, width = 1, height = 1;
+    int nx = 1, ny = 1;
+    std::vector<int> start;
+    std::vector<Listed> listed_in;
+  } buckets;
+};
+
+// The polynomial of one location code: reference point, transformation to the local
+// coordinates u, v and the coefficients.
+struct Polynomial {
+  float x0 = 0, y0 = 0;                  // reference point
+  float ap = 0, bp = 0, cp = 0, dp = 0;  // transformation to the local u, v
+  std::array<std::array<float, 6>, 6> p{};  // p[j][k] multiplies u^j v^k
 };
 
 // Kept by idptip between calls, with its record idpi.
 struct Interpolator {
-  int idpi = 0;  // location code whose coefficients are held, 0 for none
-  float x0 = 0, y0 = 0;                  // reference point
-  float ap = 0, bp = 0, cp = 0, dp = 0;  // transformation to the local u, v
-  std::array<std::array<float, 6>, 6> p{};  // p[j][k] multiplies u^j v^k
+  Path path = Path::fast;
+  int idpi = 0;       // location code whose coefficients are held, 0 for none
+  Polynomial held;    // its polynomial
+  // Fast path: the polynomial of every triangle computed so far; forget() them whenever
+  // the values or the derivative table change.
+  std::vector<Polynomial> triangle;
+  std::vector<bool> triangle_known;
+  void forget() {
+    idpi = 0;
+    triangle_known.assign(triangle_known.size(), false);
+  }
 };
 
 // Program-wide records of the estimator.
@@ -88,6 +125,8 @@ struct State {
   // The locator's tables and the derivatives depend on the data alone and are computed
   // once per data set. When set, every call rebuilds them as well (for comparison).
   bool recompute_each_call = false;
+  // The path of every step; the literal one is kept for comparison.
+  Path path = Path::fast;
 
   Locator locator;
   Interpolator interpolator;
@@ -102,7 +141,7 @@ void error_message(common::Console& console, std::string_view error, std::string
 // Work: edge flags 18*ndp integers, insertion order ndp integers, distances ndp reals.
 void idtang(common::Console& console, int ndp, Coords xd, Coords yd, int& ntri,
             Slice<int> tri_vtx, int& nbrd, Slice<int> brd_seg, Slice<int> edge_flags,
-            Slice<int> order, Slice<float> dist);
+            Slice<int> order, Slice<float> dist, Path path = Path::fast);
 
 // 1 when the diagonal P3 P4 of the quadrilateral P1 P3 P2 P4 should give way to P1 P2.
 int idxchg(Coords xd, Coords yd, int i1, int i2, int i3, int i4);
@@ -110,7 +149,7 @@ int idxchg(Coords xd, Coords yd, int i1, int i2, int i3, int i4);
 // Chooses ncp neighbour points for every data point. On an error writes its message and
 // sets near_pts(1) to 0.
 void idcldp(common::Console& console, int ndp, Coords xd, Coords yd, int ncp,
-            Slice<int> near_pts, int method, int nsel);
+            Slice<int> near_pts, int method, int nsel, Path path = Path::fast);
 
 // First and second partial derivatives zx, zy, zxx, zxy, zyy at every data point.
 void idpdrv(int ndp, Coords xd, Coords yd, Coords zd, int ncp, Slice<const int> near_pts,

@@ -28,7 +28,7 @@ Local local(Coords zd, Slice<const float> pdrv, int p, double a, double b, doubl
 using Coefficients = std::array<std::array<float, 6>, 6>;
 
 // The transformation to u, v from the edge vectors (a, c) and (b, d).
-void set_transform(Interpolator& ip, double x0, double y0, double a, double b, double c,
+void set_transform(Polynomial& ip, double x0, double y0, double a, double b, double c,
                    double d) {
   const double dlt = a * d - b * c;
   ip.x0 = float(x0);
@@ -59,7 +59,7 @@ void edge_terms(double h1, double h2, double h3, float& p3, float& p4, float& p5
   p5 = float(6 * h1 - 3 * h2 + h3 / 2);
 }
 
-void triangle_coefficients(Interpolator& ip, Coords xd, Coords yd, Coords zd,
+void triangle_coefficients(Polynomial& ip, Coords xd, Coords yd, Coords zd,
                            Slice<const int> tri_vtx, Slice<const float> pdrv, int t) {
   const int i1 = tri_vtx(3 * t - 2), i2 = tri_vtx(3 * t - 1), i3 = tri_vtx(3 * t);
   const double x1 = xd(i1), y1 = yd(i1);
@@ -104,7 +104,23 @@ void triangle_coefficients(Interpolator& ip, Coords xd, Coords yd, Coords zd,
   p[2][3] = float(h3 - p[2][2]);
 }
 
-void strip_coefficients(Interpolator& ip, Coords xd, Coords yd, Coords zd,
+// Fast path of triangle_coefficients with the same coefficients: they depend on the
+// triangle, the values and the derivative table alone, so each triangle's are computed
+// once and kept until forget().
+void kept_triangle_coefficients(Interpolator& ip, Coords xd, Coords yd, Coords zd,
+                                Slice<const int> tri_vtx, Slice<const float> pdrv, int t) {
+  if (ip.triangle.size() < static_cast<std::size_t>(t)) {
+    ip.triangle.resize(static_cast<std::size_t>(tri_vtx.size() / 3));
+    ip.triangle_known.resize(ip.triangle.size(), false);
+  }
+  if (!ip.triangle_known[t - 1]) {
+    triangle_coefficients(ip.triangle[t - 1], xd, yd, zd, tri_vtx, pdrv, t);
+    ip.triangle_known[t - 1] = true;
+  }
+  ip.held = ip.triangle[t - 1];
+}
+
+void strip_coefficients(Polynomial& ip, Coords xd, Coords yd, Coords zd,
                         Slice<const int> brd_seg, Slice<const float> pdrv, int il) {
   const int i1 = brd_seg(3 * il - 2), i2 = brd_seg(3 * il - 1);
   const double x1 = xd(i1), y1 = yd(i1);
@@ -129,7 +145,7 @@ void strip_coefficients(Interpolator& ip, Coords xd, Coords yd, Coords zd,
   p[2][2] = float(-1.5 * p[2][3]);
 }
 
-void wedge_coefficients(Interpolator& ip, Coords xd, Coords yd, Coords zd,
+void wedge_coefficients(Polynomial& ip, Coords xd, Coords yd, Coords zd,
                         Slice<const float> pdrv, int p0) {
   ip.x0 = xd(p0);
   ip.y0 = yd(p0);
@@ -144,7 +160,7 @@ void wedge_coefficients(Interpolator& ip, Coords xd, Coords yd, Coords zd,
 }
 
 // Local coordinates of (x, y) for the kept transformation.
-void local_uv(const Interpolator& ip, float x, float y, double& u, double& v) {
+void local_uv(const Polynomial& ip, float x, float y, double& u, double& v) {
   const double dx = double(x) - ip.x0, dy = double(y) - ip.y0;
   u = ip.ap * dx + ip.bp * dy;
   v = ip.cp * dx + ip.dp * dy;
@@ -160,12 +176,18 @@ double along_v(const Coefficients& p, double v) {
 void idptip(Interpolator& ip, Coords xd, Coords yd, Coords zd, int ntri,
             Slice<const int> tri_vtx, int nbrd, Slice<const int> brd_seg,
             Slice<const float> pdrv, int loc_code, float x, float y, float& z) {
-  const Coefficients& p = ip.p;
+  const Coefficients& p = ip.held.p;
   if (loc_code <= ntri + nbrd) {
-    if (loc_code != ip.idpi) triangle_coefficients(ip, xd, yd, zd, tri_vtx, pdrv, loc_code);
+    if (loc_code != ip.idpi) {
+      if (ip.path == Path::fast && loc_code <= ntri) {
+        kept_triangle_coefficients(ip, xd, yd, zd, tri_vtx, pdrv, loc_code);
+      } else {
+        triangle_coefficients(ip.held, xd, yd, zd, tri_vtx, pdrv, loc_code);
+      }
+    }
     ip.idpi = loc_code;
     double u, v;
-    local_uv(ip, x, y, u, v);
+    local_uv(ip.held, x, y, u, v);
     const double q0 = along_v(p, v);
     const double q1 = p[1][0] + v * (p[1][1] + v * (p[1][2] + v * (p[1][3] + v * p[1][4])));
     const double q2 = p[2][0] + v * (p[2][1] + v * (p[2][2] + v * p[2][3]));
@@ -177,10 +199,10 @@ void idptip(Interpolator& ip, Coords xd, Coords yd, Coords zd, int ntri,
 
   const int il1 = loc_code / (ntri + nbrd), il2 = loc_code % (ntri + nbrd);
   if (il1 == il2) {
-    if (loc_code != ip.idpi) strip_coefficients(ip, xd, yd, zd, brd_seg, pdrv, il1);
+    if (loc_code != ip.idpi) strip_coefficients(ip.held, xd, yd, zd, brd_seg, pdrv, il1);
     ip.idpi = loc_code;
     double u, v;
-    local_uv(ip, x, y, u, v);
+    local_uv(ip.held, x, y, u, v);
     const double q0 = along_v(p, v);
     const double q1 = p[1][0] + v * (p[1][1] + v * (p[1][2] + v * p[1][3]));
     const double q2 = p[2][0] + v * (p[2][1] + v * (p[2][2] + v * p[2][3]));
@@ -188,9 +210,9 @@ void idptip(Interpolator& ip, Coords xd, Coords yd, Coords zd, int ntri,
     return;
   }
 
-  if (loc_code != ip.idpi) wedge_coefficients(ip, xd, yd, zd, pdrv, brd_seg(3 * il2 - 2));
+  if (loc_code != ip.idpi) wedge_coefficients(ip.held, xd, yd, zd, pdrv, brd_seg(3 * il2 - 2));
   ip.idpi = loc_code;
-  const double u = double(x) - ip.x0, v = double(y) - ip.y0;
+  const double u = double(x) - ip.held.x0, v = double(y) - ip.held.y0;
   z = float(p[0][0] + v * (p[0][1] + v * p[0][2]) + u * (p[1][0] + v * p[1][1] + u * p[2][0]));
 }
 

@@ -1,6 +1,9 @@
 // Point location: the triangle that holds a point, found through a 3 by 3 pattern of
 // sections each listing the triangles that reach into it, or else the strip outside one
 // border segment or the wedge outside the corner between two.
+#include <cmath>
+
+#include "gridding/buckets.h"
 #include "gridding/tringrid/estimator.h"
 
 namespace tringrid {
@@ -82,6 +85,52 @@ void build_sections(Locator& loc, int ndp, Coords xd, Coords yd, int ntri,
   }
 }
 
+// About two buckets per triangle: a bucket then lists a handful of triangles.
+constexpr int buckets_per_triangle = 2;
+
+void build_buckets(Locator& loc, int ndp, Coords xd, Coords yd, int ntri) {
+  Locator::Buckets& b = loc.buckets;
+  b.usable = false;
+  double xmin = xd(1), xmax = xd(1), ymin = yd(1), ymax = yd(1);
+  for (int p = 1; p <= ndp; ++p) {
+    if (!std::isfinite(xd(p)) || !std::isfinite(yd(p))) return;
+    xmin = std::fmin(xmin, xd(p));
+    xmax = std::fmax(xmax, xd(p));
+    ymin = std::fmin(ymin, yd(p));
+    ymax = std::fmax(ymax, yd(p));
+  }
+  const double width = xmax - xmin, height = ymax - ymin;
+  const int cells = buckets_per_triangle * ntri;
+  b.nx = gridding::cells_along(width, height, cells);
+  b.ny = gridding::cells_along(height, width, cells);
+  b.x0 = xmin;
+  b.y0 = ymin;
+  b.width = width > 0 ? width / b.nx : 1.0;
+  b.height = height > 0 ? height / b.ny : 1.0;
+
+  // Counting sort of the triangles into the buckets their boxes reach, in triangle order.
+  b.start.assign(static_cast<std::size_t>(b.nx) * b.ny + 1, 0);
+  auto for_buckets = [&](int t, auto&& act) {
+    const int i0 = gridding::cell_of(loc.box(4 * t - 3), b.x0, b.width, b.nx);
+    const int i1 = gridding::cell_of(loc.box(4 * t - 2), b.x0, b.width, b.nx);
+    const int j0 = gridding::cell_of(loc.box(4 * t - 1), b.y0, b.height, b.ny);
+    const int j1 = gridding::cell_of(loc.box(4 * t), b.y0, b.height, b.ny);
+    for (int j = j0; j <= j1; ++j) {
+      for (int i = i0; i <= i1; ++i) act(i + b.nx * j);
+    }
+  };
+  for (int t = 1; t <= ntri; ++t) for_buckets(t, [&](int c) { ++b.start[c + 1]; });
+  for (std::size_t c = 1; c < b.start.size(); ++c) b.start[c] += b.start[c - 1];
+  std::vector<int> next(b.start.begin(), b.start.end() - 1);
+  b.listed_in.resize(static_cast<std::size_t>(b.start.back()));
+  for (int t = 1; t <= ntri; ++t) {
+    const Locator::Listed listed{loc.box(4 * t - 3), loc.box(4 * t - 2), loc.box(4 * t - 1),
+                                 loc.box(4 * t), t};
+    for_buckets(t, [&](int c) { b.listed_in[next[c]++] = listed; });
+  }
+  b.usable = true;
+}
+
 // Whether the previous code still holds for (x, y).
 bool previous_holds(const Locator& loc, Coords xd, Coords yd, int ntri,
                     Slice<const int> tri_vtx, int nbrd, Slice<const int> brd_seg, double x,
@@ -100,17 +149,48 @@ bool previous_holds(const Locator& loc, Coords xd, Coords yd, int ntri,
   return spdt(p1.x, p1.y, p2.x, p2.y, x, y) <= 0 && spdt(p3.x, p3.y, p2.x, p2.y, x, y) <= 0;
 }
 
-int search(const Locator& loc, Coords xd, Coords yd, int ntri, Slice<const int> tri_vtx,
-           int nbrd, Slice<const int> brd_seg, float x, float y, Slice<int> sections) {
+bool in_box(const Locator& loc, int t, float x, float y) {
+  return !(x < loc.box(4 * t - 3) || x > loc.box(4 * t - 2) || y < loc.box(4 * t - 1) ||
+           y > loc.box(4 * t));
+}
+
+// The first triangle of the point's section list whose box and whose edges hold the
+// point; 0 for none.
+int search_sections(const Locator& loc, Coords xd, Coords yd, Slice<const int> tri_vtx,
+                    float x, float y, Slice<int> sections) {
   const int s = section(loc, x, y);
   for (int k = 0; k < loc.listed[s - 1]; ++k) {
     const int t = sections(9 * k + s);
-    if (x < loc.box(4 * t - 3) || x > loc.box(4 * t - 2) || y < loc.box(4 * t - 1) ||
-        y > loc.box(4 * t)) {
-      continue;
-    }
-    if (inside(xd, yd, tri_vtx, t, x, y)) return t;
+    if (in_box(loc, t, x, y) && inside(xd, yd, tri_vtx, t, x, y)) return t;
   }
+  return 0;
+}
+
+// Fast path of search_sections, with the same answer: a section lists, in ascending order,
+// every triangle whose box holds a point of the section, so the answer is the lowest
+// triangle whose box and edges hold the point, and the point's bucket lists that one too.
+int search_buckets(const Locator& loc, Coords xd, Coords yd, Slice<const int> tri_vtx,
+                   float x, float y) {
+  const Locator::Buckets& b = loc.buckets;
+  const int c = gridding::cell_of(x, b.x0, b.width, b.nx) +
+                b.nx * gridding::cell_of(y, b.y0, b.height, b.ny);
+  for (int k = b.start[c]; k < b.start[c + 1]; ++k) {
+    const Locator::Listed& e = b.listed_in[k];
+    if (!((x < e.xmin) | (x > e.xmax) | (y < e.ymin) | (y > e.ymax)) &&
+        inside(xd, yd, tri_vtx, e.t, x, y)) {
+      return e.t;
+    }
+  }
+  return 0;
+}
+
+int search(const Locator& loc, Coords xd, Coords yd, int ntri, Slice<const int> tri_vtx,
+           int nbrd, Slice<const int> brd_seg, float x, float y, Slice<int> sections) {
+  const bool by_buckets =
+      loc.path == Path::fast && loc.buckets.usable && !std::isnan(x) && !std::isnan(y);
+  const int t = by_buckets ? search_buckets(loc, xd, yd, tri_vtx, x, y)
+                           : search_sections(loc, xd, yd, tri_vtx, x, y, sections);
+  if (t != 0) return t;
 
   // Outside the triangulated area.
   for (int il1 = 1; il1 <= nbrd; ++il1) {
@@ -137,6 +217,7 @@ void idlctn(Locator& locator, int ndp, Coords xd, Coords yd, int ntri,
   if (locator.idlc == 0) {
     locator.idlc = 1;
     build_sections(locator, ndp, xd, yd, ntri, tri_vtx, sections);
+    if (locator.path == Path::fast) build_buckets(locator, ndp, xd, yd, ntri);
     locator.previous = 0;
   }
   if (!previous_holds(locator, xd, yd, ntri, tri_vtx, nbrd, brd_seg, x, y)) {

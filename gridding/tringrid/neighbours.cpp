@@ -2,11 +2,12 @@
 // the nearest ones per quadrant or octant made up to the full count by the nearest
 // remaining ones, and never all on one line through the data point.
 #include <array>
+#include <memory>
+#include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "common/textout.h"
-#include "gridding/qsort.h"
+#include "gridding/distance_order.h"
 #include "gridding/sectors.h"
 #include "gridding/tringrid/estimator.h"
 
@@ -22,52 +23,73 @@ void fail(common::Console& console, std::string_view error, int ndp, int ncp,
   near_pts(1) = 0;
 }
 
-double sq(double v) { return v * v; }
-
 }  // namespace
 
 void idcldp(common::Console& console, int ndp, Coords xd, Coords yd, int ncp,
-            Slice<int> near_pts, int method, int nsel) {
+            Slice<int> near_pts, int method, int nsel, Path path) {
   if (ndp < 2 || ncp < 1 || ncp > max_neighbours || ncp >= ndp) {
     fail(console, " ***   IMPROPER INPUT PARAMETER VALUE(S).", ndp, ncp, near_pts);
     return;
   }
+  if (ndp > max_points) throw std::length_error("idcldp: more data points than it can order");
   const bool by_sectors =
       method == gridding::method_quadrants || method == gridding::method_octants;
 
-  std::vector<float> dist_store(ndp);
-  std::vector<int> order_store(ndp);
-  const Slice<float> dist(dist_store.data(), ndp);
-  Slice<int> order(order_store.data(), ndp);
+  const auto points = std::make_unique<gridding::Points>();
+  points->npts = ndp;
+  for (int p = 1; p <= ndp; ++p) {
+    points->x(p) = xd(p);
+    points->y(p) = yd(p);
+  }
+  // Every data point sorts the others by squared distance with the index sort, itself
+  // last (key 1e30). The literal path forms every key and sorts them all; the fast one
+  // searches buckets ring by ring outwards and visits the points in the index sort's own
+  // order as far as the choice reads it, running the sort where equal keys could matter.
+  gridding::DistanceOrder order(
+      *points, path == Path::literal ? gridding::Selection::literal : gridding::Selection::indexed,
+      gridding::Key::squared_distance);
   std::array<int, max_neighbours + 1> chosen{};  // chosen(1..ncp)
 
   for (int p = 1; p <= ndp; ++p) {
     const float x1 = xd(p), y1 = yd(p);
-    for (int i = 1; i <= ndp; ++i) dist(i) = float(sq(xd(i) - double(x1)) + sq(yd(i) - double(y1)));
-    dist(p) = 1.0e30f;  // the point itself sorts last
-    // The nearest methods need only the first ncp places of the order.
-    gridding::qsort(ndp, dist, order, by_sectors ? ndp : ncp);
-
+    order.start(x1, y1, p);
     int taken = 0;
+    auto listed = [&](int l) {
+      for (int c = 1; c <= taken; ++c) {
+        if (chosen[c] == l) return true;
+      }
+      return false;
+    };
     if (by_sectors) {
       gridding::SectorCounts counts(method, nsel);
-      for (int k = 1; k <= ndp && taken < ncp; ++k) {
-        const int l = order(k);
-        if (l == p) continue;
-        const int s = gridding::sector(method, xd(l), yd(l), x1, y1);
-        if (!counts.open(s)) continue;
-        counts.take(s);
-        chosen[++taken] = l;
-      }
+      auto sector_of = [&](int l) { return gridding::sector(method, xd(l), yd(l), x1, y1); };
+      gridding::visit_nearest_first(
+          order, [&](int l) { return l != p && counts.open(sector_of(l)); },
+          [&](int l) {
+            if (l == p) return true;
+            const int s = sector_of(l);
+            if (counts.open(s)) {
+              counts.take(s);
+              chosen[++taken] = l;
+            }
+            return taken < ncp;
+          });
       // Sectors with too few points are made up by the nearest remaining points.
-      for (int k = 1; k <= ndp && taken < ncp; ++k) {
-        const int l = order(k);
-        bool listed = l == p;
-        for (int c = 1; c <= taken && !listed; ++c) listed = chosen[c] == l;
-        if (!listed) chosen[++taken] = l;
+      if (taken < ncp) {
+        gridding::visit_nearest_first(
+            order, [&](int l) { return l != p && !listed(l); },
+            [&](int l) {
+              if (l != p && !listed(l)) chosen[++taken] = l;
+              return taken < ncp;
+            });
       }
     } else {
-      for (taken = 1; taken <= ncp; ++taken) chosen[taken] = order(taken);
+      gridding::visit_nearest_first(
+          order, [&](int) { return true; },
+          [&](int l) {
+            chosen[++taken] = l;
+            return taken < ncp;
+          });
     }
 
     // The estimate needs two neighbours off one line through the point.
@@ -79,11 +101,12 @@ void idcldp(common::Console& console, int ndp, Coords xd, Coords yd, int ncp,
     }
     if (collinear) {
       // The nearest point off that line replaces the farthest chosen one.
+      auto dist = [&](int q) {
+        return q == p ? 1.0e30f : gridding::squared_distance(xd(q), yd(q), x1, y1);
+      };
       int nearest_off = 0;
       for (int q = 1; q <= ndp; ++q) {
-        bool listed = q == p;
-        for (int c = 1; c <= ncp && !listed; ++c) listed = chosen[c] == q;
-        if (listed) continue;
+        if (q == p || listed(q)) continue;
         const double dx = xd(q) - double(x1), dy = yd(q) - double(y1);
         if (dy * dx1 == dx * dy1) continue;
         if (nearest_off == 0 || dist(q) < dist(nearest_off)) nearest_off = q;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/textout.h"
 #include "gridding/tringrid/estimator.h"
@@ -27,12 +28,6 @@ double side(Coords xd, Coords yd, int a, int b, int c) {
          (double(xd(c)) - xd(a)) * (double(yd(b)) - yd(a));
 }
 
-void set_triangle(Slice<int> tri_vtx, int t, int p1, int p2, int p3) {
-  tri_vtx(3 * t - 2) = p1;
-  tri_vtx(3 * t - 1) = p2;
-  tri_vtx(3 * t) = p3;
-}
-
 void set_segment(Slice<int> brd_seg, int s, int start, int end, int t) {
   brd_seg(3 * s - 2) = start;
   brd_seg(3 * s - 1) = end;
@@ -50,6 +45,82 @@ int third_vertex(Slice<int> tri_vtx, int t, int a, int b) {
   }
   return tri_vtx(3 * t);
 }
+
+// The triangle table, and on the fast path the triangles around every point.
+class Triangles {
+ public:
+  Triangles(Slice<int> tri_vtx, int ndp, Path path) : tri_vtx_(tri_vtx) {
+    if (path == Path::fast) around_.resize(static_cast<std::size_t>(ndp) + 1);
+  }
+
+  // Triangle t, the next new one or one already set, gets the vertices p1, p2, p3.
+  void set(int t, int p1, int p2, int p3) {
+    const bool indexed = !around_.empty();
+    if (indexed && t <= count_) for_vertices(t, [&](int v) { leave(v, t); });
+    tri_vtx_(3 * t - 2) = p1;
+    tri_vtx_(3 * t - 1) = p2;
+    tri_vtx_(3 * t) = p3;
+    if (t > count_) count_ = t;
+    if (indexed) for_vertices(t, [&](int v) { around_[v].push_back(t); });
+  }
+
+  // The triangles that have both a and b as vertices, scanning from triangle ntri down:
+  // t1 is the first found and t2 the second, 0 where there are fewer.
+  void sharing(int ntri, int a, int b, int& t1, int& t2) const {
+    t1 = 0;
+    t2 = 0;
+    if (!around_.empty()) {
+      shared_around(a, b, t1, t2);
+      return;
+    }
+    for (int t = ntri; t >= 1; --t) {
+      if (!has_vertex(tri_vtx_, t, a) || !has_vertex(tri_vtx_, t, b)) continue;
+      if (t1 == 0) {
+        t1 = t;
+      } else {
+        t2 = t;
+        break;
+      }
+    }
+  }
+
+ private:
+  // Fast path of the scan in sharing(), with the same two triangles: of the triangles
+  // around a, the two highest that have b too.
+  void shared_around(int a, int b, int& t1, int& t2) const {
+    for (const int t : around_[a]) {
+      if (!has_vertex(tri_vtx_, t, b)) continue;
+      if (t > t1) {
+        t2 = t1;
+        t1 = t;
+      } else if (t > t2) {
+        t2 = t;
+      }
+    }
+  }
+  // Calls act(v) once for every vertex v of triangle t.
+  template <class Act>
+  void for_vertices(int t, Act&& act) const {
+    const int a = tri_vtx_(3 * t - 2), b = tri_vtx_(3 * t - 1), c = tri_vtx_(3 * t);
+    act(a);
+    if (b != a) act(b);
+    if (c != a && c != b) act(c);
+  }
+  void leave(int v, int t) {
+    std::vector<int>& list = around_[v];
+    for (int& u : list) {
+      if (u == t) {
+        u = list.back();
+        list.pop_back();
+        return;
+      }
+    }
+  }
+
+  Slice<int> tri_vtx_;
+  int count_ = 0;
+  std::vector<std::vector<int>> around_;  // around_[p]: the triangles with vertex p
+};
 
 // The edges still to be tested for an exchange: those of the running pass first, the
 // ones appended in it behind them.
@@ -84,6 +155,28 @@ class EdgeFlags {
   int capacity_;
   int count_ = 0;
 };
+
+// Fast path of the selection sort of positions 3..ndp, with the same order: where no two
+// distances are equal (and all are numbers) the ascending order is the only one. False,
+// with nothing changed, where two are equal. The distances are left sorted; the
+// selection sort leaves them otherwise, and neither is read again.
+bool sort_distinct(int ndp, Slice<int> order, Slice<float> dist) {
+  std::vector<std::pair<float, int>> sorted;
+  sorted.reserve(static_cast<std::size_t>(ndp));
+  for (int k = 3; k <= ndp; ++k) {
+    if (std::isnan(dist(k))) return false;
+    sorted.emplace_back(dist(k), order(k));
+  }
+  std::sort(sorted.begin(), sorted.end());
+  for (std::size_t k = 1; k < sorted.size(); ++k) {
+    if (sorted[k].first == sorted[k - 1].first) return false;
+  }
+  for (int k = 3; k <= ndp; ++k) {
+    dist(k) = sorted[k - 3].first;
+    order(k) = sorted[k - 3].second;
+  }
+  return true;
+}
 
 std::string ndp_counts(int ndp) { return "   NDP =" + fmt_int(ndp, 5); }
 
@@ -124,7 +217,7 @@ int idxchg(Coords xd, Coords yd, int i1, int i2, int i3, int i4) {
 
 void idtang(common::Console& console, int ndp, Coords xd, Coords yd, int& ntri,
             Slice<int> tri_vtx, int& nbrd, Slice<int> brd_seg, Slice<int> edge_flags,
-            Slice<int> order, Slice<float> dist) {
+            Slice<int> order, Slice<float> dist, Path path) {
   ntri = 0;
   if (ndp < 4) {
     fail(console, " ***   NDP LESS THAN 4.", ndp_counts(ndp), ntri);
@@ -166,13 +259,15 @@ void idtang(common::Console& console, int ndp, Coords xd, Coords yd, int& ntri,
     order(placed) = p;
     dist(placed) = float(sq(xd(p) - xm) + sq(yd(p) - ym));
   }
-  for (int k = 3; k <= ndp - 1; ++k) {
-    int m = k;
-    for (int l = k + 1; l <= ndp; ++l) {
-      if (dist(l) < dist(m)) m = l;
+  if (path == Path::literal || !sort_distinct(ndp, order, dist)) {
+    for (int k = 3; k <= ndp - 1; ++k) {
+      int m = k;
+      for (int l = k + 1; l <= ndp; ++l) {
+        if (dist(l) < dist(m)) m = l;
+      }
+      std::swap(order(k), order(m));
+      dist(m) = dist(k);
     }
-    std::swap(order(k), order(m));
-    dist(m) = dist(k);
   }
 
   // The first triangle must not be degenerate: the nearest point clearly off the line of
@@ -198,7 +293,8 @@ void idtang(common::Console& console, int ndp, Coords xd, Coords yd, int& ntri,
   int p1 = ip1, p2 = ip2;
   const int p3 = order(3);
   if (side(xd, yd, p1, p2, p3) < 0) std::swap(p1, p2);
-  set_triangle(tri_vtx, 1, p1, p2, p3);
+  Triangles triangles(tri_vtx, ndp, path);
+  triangles.set(1, p1, p2, p3);
   set_segment(brd_seg, 1, p1, p2, 1);
   set_segment(brd_seg, 2, p2, p3, 1);
   set_segment(brd_seg, 3, p3, p1, 1);
@@ -262,13 +358,13 @@ void idtang(common::Console& console, int ndp, Coords xd, Coords yd, int& ntri,
     for (int j = jmx; j <= nbrd; ++j) {
       const int a = brd_seg(3 * j - 2), b = brd_seg(3 * j - 1), t = brd_seg(3 * j);
       ++ntri;
-      set_triangle(tri_vtx, ntri, b, a, q);
+      triangles.set(ntri, b, a, q);
       if (j == jmx) set_segment(brd_seg, j, a, q, ntri);
       if (j == nbrd) set_segment(brd_seg, jmx + 1, q, brd_seg(1), ntri);
       const int c = third_vertex(tri_vtx, t, a, b);
       if (idxchg(xd, yd, q, c, a, b) == 1) {
-        set_triangle(tri_vtx, t, c, a, q);
-        tri_vtx(3 * ntri - 1) = c;
+        triangles.set(t, c, a, q);
+        triangles.set(ntri, b, c, q);
         if (j == jmx) brd_seg(3 * j) = t;
         if (j == nbrd && brd_seg(3) == t) brd_seg(3) = ntri;
         flags.append(a, c);
@@ -282,22 +378,14 @@ void idtang(common::Console& console, int ndp, Coords xd, Coords yd, int& ntri,
       const int present = flags.count();
       for (int e = 1; e <= present; ++e) {
         const int a = flags.a(e), b = flags.b(e);
-        int t1 = 0, t2 = 0;
-        for (int t = ntri; t >= 1; --t) {
-          if (!has_vertex(tri_vtx, t, a) || !has_vertex(tri_vtx, t, b)) continue;
-          if (t1 == 0) {
-            t1 = t;
-          } else {
-            t2 = t;
-            break;
-          }
-        }
+        int t1, t2;
+        triangles.sharing(ntri, a, b, t1, t2);
         if (t2 == 0) continue;
         const int c1 = third_vertex(tri_vtx, t1, a, b);
         const int c2 = third_vertex(tri_vtx, t2, a, b);
         if (idxchg(xd, yd, c1, c2, a, b) != 1) continue;
-        set_triangle(tri_vtx, t1, c1, c2, a);
-        set_triangle(tri_vtx, t2, c2, c1, b);
+        triangles.set(t1, c1, c2, a);
+        triangles.set(t2, c2, c1, b);
         flags.append(a, c1);
         flags.append(c1, b);
         flags.append(b, c2);

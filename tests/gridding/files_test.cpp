@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/error.h"
+#include "common/textout.h"
 #include "tests/support/run.h"
 
 namespace {
@@ -140,6 +146,49 @@ TEST(GriddingFiles, GridValueFileHas500ValuesALineAndEveryRowOnANewLine) {
   EXPECT_EQ(lines[3].size(), 500u * 16);
   EXPECT_EQ(lines[4], "   3.0000000E+38");
   EXPECT_EQ(text.back(), '\n');
+}
+
+// A grid value is a blank and fmt_exp(value, 15, 7); the writer forms most of them with
+// its own integer arithmetic, which must give the same bytes for every float: zeros of
+// both signs, infinities, not-a-numbers, subnormals, the extremes, exact halves that round
+// to even, values whose last digit rounds up with a carry, the floats beside every power
+// of ten, and a sweep over the bit patterns of all exponents.
+TEST(GriddingFiles, GridValuesAreTheFixedExponentField) {
+  using limits = std::numeric_limits<float>;
+  std::vector<float> values = {
+      0.0f, -0.0f, limits::infinity(), -limits::infinity(), limits::quiet_NaN(),
+      -limits::quiet_NaN(), limits::denorm_min(), -limits::denorm_min(), 1e-40f,
+      limits::min(), std::nextafter(limits::min(), 0.0f), limits::max(), -limits::max(),
+      257.0f / 256,       // 1.00390625: a tie, kept even as 1.0039062
+      771.0f / 256,       // 3.01171875: a tie, rounded up to the even 3.0117188
+      1.3f,               // 1.29999995...: rounds up through every digit
+      16777216.0f, 123456792.0f, 9.9999998e21f, 1e-10f, 1.8e19f, 2e19f};
+  for (int k = -45; k <= 38; ++k) {
+    const float p = std::pow(10.0f, static_cast<float>(k));
+    for (const float v : {p, std::nextafter(p, 0.0f), std::nextafter(p, limits::infinity())}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  for (std::uint64_t bits = 0; bits < (std::uint64_t{1} << 32); bits += 16411) {
+    values.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+  }
+  int differ = 0;
+  for (const float v : values) {
+    char field[16];
+    gridding::grid_value_field(v, field);
+    std::string expected = " ";
+    expected += common::fmt_exp(v, 15, 7);
+    if (std::string(field, 16) != expected && ++differ <= 10) {
+      ADD_FAILURE() << std::hex << std::bit_cast<std::uint32_t>(v) << ": \""
+                    << std::string(field, 16) << "\"";
+    }
+  }
+  EXPECT_EQ(differ, 0);
+  char fields[32];
+  gridding::grid_value_field(257.0f / 256, fields);
+  gridding::grid_value_field(-0.0f, fields + 16);
+  EXPECT_EQ(std::string(fields, 32), "   1.0039062E+00   0.0000000E+00");
 }
 
 TEST(GriddingFiles, GridValueFileOfNoRowsHoldsItsFirstLineOnly) {

@@ -21,14 +21,16 @@ struct Neighbours {
   }
 };
 
-Neighbours choose(const Points& p, int ncp, int method, int nsel) {
+Neighbours choose(const Points& p, int ncp, int method, int nsel,
+                  tringrid::Path path = tringrid::Path::fast) {
   Neighbours n;
   n.near.assign(p.n() * std::max(ncp, 1), -1);
   std::ostringstream out;
   {
     common::Console console(out);
     tringrid::idcldp(console, p.n(), coords(p.x), coords(p.y), ncp,
-                     Slice<int>(n.near.data(), static_cast<int>(n.near.size())), method, nsel);
+                     Slice<int>(n.near.data(), static_cast<int>(n.near.size())), method, nsel,
+                     path);
   }
   n.console = out.str();
   return n;
@@ -102,6 +104,32 @@ TEST(Idcldp, RepairsCollinearNeighboursOnALattice) {
       EXPECT_EQ(std::hypot(d[c][0], d[c][1]), 1.0) << "point " << k;
     }
     EXPECT_NE(d[0][0] * d[1][1], d[0][1] * d[1][0]) << "point " << k;
+  }
+}
+
+// The ring search gives the lists of the index sort of all squared distances: on a
+// lattice, where most neighbours are chosen among points at equal distances, on a
+// lattice far from the origin, and on scattered points; for every method.
+TEST(Idcldp, FastPathGivesTheLiteralLists) {
+  Points far = tringrid_test::lattice(13, 9, 0.5);
+  for (float& x : far.x) x += 500000;
+  const std::pair<const char*, Points> sets[] = {
+      {"lattice", tringrid_test::lattice(18, 14)},
+      {"lattice far from the origin", far},
+      {"scattered", tringrid_test::random_points(400, 12)},
+  };
+  struct Selection {
+    int method, nsel, ncp;
+  };
+  const Selection selections[] = {{1, 2, 2}, {1, 9, 9},  {1, 30, 30}, {4, 12, 12},
+                                  {2, 1, 4}, {2, 7, 28}, {3, 1, 8},   {3, 3, 24}};
+  for (const auto& [name, p] : sets) {
+    for (const auto [method, nsel, ncp] : selections) {
+      const Neighbours fast = choose(p, ncp, method, nsel);
+      const Neighbours literal = choose(p, ncp, method, nsel, tringrid::Path::literal);
+      EXPECT_EQ(fast.near, literal.near) << name << ", method " << method << ", nsel " << nsel;
+      EXPECT_EQ(fast.console, literal.console) << name;
+    }
   }
 }
 
@@ -192,37 +220,62 @@ TEST(Idbvip, OneCallPerNodeEqualsOneCallForAllNodes) {
   }
 }
 
-// Keeping the locator's tables and the derivatives from call to call gives exactly the
-// values of rebuilding them at every call: on scattered data, and on a lattice whose
-// half-spaced nodes lie on edges shared by two triangles, where the triangle a node is
-// evaluated in depends on a fresh search at every call.
-TEST(Idbvip, KeptTablesGiveTheValuesOfRebuiltOnes) {
-  Points lattice;
-  for (int j = 0; j < 5; ++j) {
-    for (int i = 0; i < 6; ++i) {
-      lattice.add(i, j, std::sin(1.7 * i) + std::cos(1.3 * j) + 0.1 * i * j);
+// Neither the tables kept from call to call (the locator's, the derivatives) nor the fast
+// path of any step changes a value: compared bit for bit with rebuilding the tables at
+// every call and with the literal path. On lattices, where
+// points and nodes lie at equal distances, the triangulation's insertion order has ties
+// and half-spaced nodes fall on edges shared by two triangles (the triangle a node is
+// evaluated in then depends on a fresh search at every call); on points of a circle; on
+// scattered points; with nodes in triangles, strips and wedges, for every method.
+TEST(Idbvip, KeptTablesAndFastPathsGiveTheLiteralValues) {
+  auto wavy = [](Points p) {
+    for (int i = 0; i < p.n(); ++i) {
+      p.z[i] = float(std::sin(1.7 * p.x[i]) + std::cos(1.3 * p.y[i]) + 0.1 * p.x[i] * p.y[i]);
     }
-  }
+    return p;
+  };
+  const Points small = wavy(tringrid_test::lattice(6, 5));
+  const Points lattice = wavy(tringrid_test::lattice(16, 12));
+  Points circle;
+  for (int k = 0; k < 30; ++k) circle.add(6 * std::cos(k * M_PI / 15), 6 * std::sin(k * M_PI / 15));
+  circle.add(0, 0);
+  circle = wavy(circle);
+  const Points scattered = wavy_data(300, 31);
+  const Points few = wavy_data(60, 22);
   struct Case {
     const char* name;
-    Points points;
+    const Points& points;
     double lo, hi;
-    int n, ncp, method, nsel;
+    int n, method, nsel, ncp;
+    bool rebuilt_too;  // rebuilding at every call is slow: small cases only
   };
   const Case cases[] = {
-      {"scattered", wavy_data(60, 22), -2, 12, 21, 6, 1, 6},
-      {"lattice, nearest", lattice, -1, 6, 15, 6, 1, 6},
-      {"lattice, quadrants", lattice, -1, 6, 15, 8, 2, 2},
-      {"lattice, octants", lattice, -1, 6, 15, 8, 3, 1},
+      {"small lattice, nearest", small, -1, 6, 15, 1, 6, 6, true},
+      {"small lattice, quadrants", small, -1, 6, 15, 2, 2, 8, true},
+      {"small lattice, octants", small, -1, 6, 15, 3, 1, 8, true},
+      {"few scattered", few, -2, 12, 21, 1, 6, 6, true},
+      {"lattice, nearest", lattice, -2, 17, 39, 1, 12, 12, false},
+      {"lattice, method 4", lattice, -2, 17, 39, 4, 5, 5, false},
+      {"lattice, quadrants", lattice, -2, 17, 39, 2, 3, 12, false},
+      {"lattice, octants", lattice, -2, 17, 39, 3, 2, 16, false},
+      {"circle, nearest", circle, -8, 8, 33, 1, 6, 6, false},
+      {"circle, octants", circle, -8, 8, 33, 3, 1, 8, false},
+      {"scattered, nearest", scattered, -3, 13, 41, 1, 10, 10, false},
+      {"scattered, quadrants", scattered, -3, 13, 41, 2, 2, 8, false},
   };
   for (const Case& c : cases) {
     std::vector<float> xi, yi;
     grid_nodes(xi, yi, c.lo, c.hi, c.n);
-    Estimator kept, rebuilt;
+    Estimator fast, rebuilt, literal;
     rebuilt.state.recompute_each_call = true;
-    const std::vector<float> a = kept.per_point(c.ncp, c.points, xi, yi, c.method, c.nsel);
-    const std::vector<float> b = rebuilt.per_point(c.ncp, c.points, xi, yi, c.method, c.nsel);
-    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0) << c.name;
+    literal.state.path = tringrid::Path::literal;
+    const std::vector<float> a = fast.per_point(c.ncp, c.points, xi, yi, c.method, c.nsel);
+    for (Estimator* other : {&rebuilt, &literal}) {
+      if (other == &rebuilt && !c.rebuilt_too) continue;
+      const std::vector<float> b = other->per_point(c.ncp, c.points, xi, yi, c.method, c.nsel);
+      EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0)
+          << c.name << (other == &literal ? ", literal path" : ", rebuilt tables");
+    }
   }
 }
 

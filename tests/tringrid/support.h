@@ -38,6 +38,15 @@ class Random {
   std::uint32_t state_;
 };
 
+// Points i·spacing, j·spacing of an nx by ny lattice, row by row: many equal distances.
+inline Points lattice(int nx, int ny, double spacing = 1) {
+  Points p;
+  for (int j = 0; j < ny; ++j) {
+    for (int i = 0; i < nx; ++i) p.add(i * spacing, j * spacing);
+  }
+  return p;
+}
+
 inline Points random_points(int n, std::uint32_t seed, double size = 100) {
   Random random(seed);
   Points p;
@@ -55,7 +64,7 @@ struct Triangulation {
   std::string console;   // what was shown
 };
 
-inline Triangulation triangulate(const Points& p) {
+inline Triangulation triangulate(const Points& p, tringrid::Path path = tringrid::Path::fast) {
   const int n = p.n();
   const int room = n > 4 ? n : 4;
   std::vector<int> tri(6 * room), brd(6 * room), flags(18 * room), order(room);
@@ -69,7 +78,7 @@ inline Triangulation triangulate(const Points& p) {
                      tringrid::Slice<int>(brd.data(), 6 * room),
                      tringrid::Slice<int>(flags.data(), 18 * room),
                      tringrid::Slice<int>(order.data(), room),
-                     tringrid::Slice<float>(dist.data(), room));
+                     tringrid::Slice<float>(dist.data(), room), path);
   }
   t.console = out.str();
   if (t.ntri > 0) {

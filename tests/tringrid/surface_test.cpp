@@ -208,7 +208,7 @@ TEST(Idptip, ValueAndSlopeAreContinuousAcrossEveryBoundary) {
   };
   auto polynomial = [&](int code, double x, double y) {
     s.value_in(code, float(x), float(y));
-    const tringrid::Interpolator& ip = s.interpolator;
+    const tringrid::Polynomial& ip = s.interpolator.held;
     const bool wedge = code > outside && code / outside != code % outside;
     const double ap = wedge ? 1 : ip.ap, bp = wedge ? 0 : ip.bp;
     const double cp = wedge ? 0 : ip.cp, dp = wedge ? 1 : ip.dp;

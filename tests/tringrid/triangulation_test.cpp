@@ -121,14 +121,45 @@ TEST(Idtang, RandomPointsGiveDelaunaysTriangulation) {
 }
 
 TEST(Idtang, LatticeWithCollinearBorderPoints) {
-  Points p;
-  for (int j = 0; j < 5; ++j) {
-    for (int i = 0; i < 6; ++i) p.add(i, j);
-  }
+  const Points p = tringrid_test::lattice(6, 5);
   const Triangulation t = triangulate(p);
   expect_valid(p, t);
   EXPECT_EQ(t.nbrd, 18);  // every lattice point of the edge is a border vertex
   EXPECT_EQ(t.ntri, 40);
+}
+
+// The fast path (an ordinary sort of the insertion order where no two distances are
+// equal, the triangles of an edge found through lists per point) builds the literal
+// path's tables: on lattices, where distances from the first pair's midpoint are equal
+// and many quadrilaterals are squares, on points of a circle around their centre, on
+// scattered points and on points that end in a message.
+TEST(Idtang, FastPathGivesTheLiteralTriangulation) {
+  Points circle;
+  for (int k = 0; k < 24; ++k) circle.add(5 * std::cos(k * M_PI / 12), 5 * std::sin(k * M_PI / 12));
+  circle.add(0, 0);
+  Points shuffled = tringrid_test::lattice(15, 11, 2.5);
+  std::reverse(shuffled.x.begin(), shuffled.x.end());
+  Points twice = tringrid_test::random_points(40, 7);
+  twice.add(twice.x[3], twice.y[3]);
+  Points line;
+  for (int k = 0; k < 20; ++k) line.add(k, 0.5 * k);
+  const std::pair<const char*, Points> cases[] = {
+      {"lattice", tringrid_test::lattice(20, 17)},
+      {"lattice, columns reversed", shuffled},
+      {"circle and centre", circle},
+      {"scattered", tringrid_test::random_points(500, 4)},
+      {"identical points", twice},
+      {"collinear points", line},
+  };
+  for (const auto& [name, p] : cases) {
+    const Triangulation fast = triangulate(p);
+    const Triangulation literal = triangulate(p, tringrid::Path::literal);
+    EXPECT_EQ(fast.ntri, literal.ntri) << name;
+    EXPECT_EQ(fast.nbrd, literal.nbrd) << name;
+    EXPECT_EQ(fast.tri, literal.tri) << name;
+    EXPECT_EQ(fast.brd, literal.brd) << name;
+    EXPECT_EQ(fast.console, literal.console) << name;
+  }
 }
 
 TEST(Idtang, ErrorMessages) {
