@@ -1,0 +1,66 @@
+// Degenerate inputs (most found by fuzzing) that once ended in a wrong result or a lost
+// message. Each row runs one program end to end in a scratch copy of a folder of
+// tests/data/regression/, with one file of that folder on standard input, and checks the
+// exit status, the whole of standard error and the result files. To add a case, put its
+// input files into a new folder and add a row.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ResultFile {
+  std::string name;
+  std::optional<std::string> text;  // the whole file; none: the file must not exist
+};
+
+struct Row {
+  std::string name;     // of the test
+  std::string folder;   // in tests/data/regression
+  std::string program;
+  std::string answers;  // file of the folder given on standard input
+  int status;
+  std::string err;      // standard error, whole
+  std::vector<ResultFile> files;
+};
+
+const Row rows[] = {
+    // A point 1e20 away must not end the octant selection before a point of octant 2 that
+    // the selection of all points in distance order takes.
+    {"FarPointOctantsIdwgrid", "far-point-octants", "idwgrid", "idwgrid.answers", 0, "",
+     {{"out.grd", " 1 1\n   6.3049970E+00\n"}}},
+    {"FarPointOctantsKriging", "far-point-octants", "kriging", "kriging.answers", 0, "",
+     {{"out_k.grd", " 1 1\n   5.4911675E+00\n"}}},
+};
+
+class Regression : public testing::TestWithParam<Row> {};
+
+TEST_P(Regression, GivesTheExpectedResult) {
+  const Row& row = GetParam();
+  test::TempDir dir;
+  const fs::path inputs = fs::path(GWS_TEST_DATA) / "regression" / row.folder;
+  fs::copy(inputs, dir.path(), fs::copy_options::recursive);
+  const test::RunResult run =
+      test::run_program(row.program, dir.path(), test::read_file(inputs / row.answers));
+  EXPECT_EQ(run.status, row.status);
+  EXPECT_EQ(run.err, row.err);
+  for (const ResultFile& file : row.files) {
+    if (file.text) {
+      EXPECT_EQ(test::read_file(dir / file.name), *file.text) << file.name;
+    } else {
+      EXPECT_FALSE(fs::exists(dir / file.name)) << file.name << " was written";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Regression, testing::ValuesIn(rows),
+                         [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
+
+}  // namespace
