@@ -29,6 +29,7 @@ struct Row {
   int status;
   std::string err;      // standard error, whole
   std::vector<ResultFile> files;
+  std::string shown = "";  // a text that standard output must hold
 };
 
 const Row rows[] = {
@@ -38,6 +39,15 @@ const Row rows[] = {
      {{"out.grd", " 1 1\n   6.3049970E+00\n"}}},
     {"FarPointOctantsKriging", "far-point-octants", "kriging", "kriging.answers", 0, "",
      {{"out_k.grd", " 1 1\n   5.4911675E+00\n"}}},
+    // Points 1e-38 apart have a squared distance of 0 in single precision: identical.
+    {"SubnormalSpacing", "subnormal-spacing", "tringrid", "tringrid.answers", 0, "",
+     {{"out.grd",
+       " 3 3\n"
+       "   0.0000000E+00   0.0000000E+00   0.0000000E+00\n"
+       "   0.0000000E+00   0.0000000E+00   0.0000000E+00\n"
+       "   0.0000000E+00   0.0000000E+00   0.0000000E+00\n"}},
+     "***   IDENTICAL DATA POINTS.\n  NDP =    8     IP1 =    1     IP2 =    8     XD =  "
+     "0.0000E+00     YD =  0.0000E+00\n"},
 };
 
 class Regression : public testing::TestWithParam<Row> {};
@@ -51,6 +61,7 @@ TEST_P(Regression, GivesTheExpectedResult) {
       test::run_program(row.program, dir.path(), test::read_file(inputs / row.answers));
   EXPECT_EQ(run.status, row.status);
   EXPECT_EQ(run.err, row.err);
+  EXPECT_NE(run.out.find(row.shown), std::string::npos) << run.out;
   for (const ResultFile& file : row.files) {
     if (file.text) {
       EXPECT_EQ(test::read_file(dir / file.name), *file.text) << file.name;
