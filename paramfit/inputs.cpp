@@ -27,11 +27,11 @@ std::string group_name(int g) {
 
 void read_name_file(State& s) {
   auto in = common::TextInput::open_required(s.name_file);
-  s.flow.model_name = in.read_line(short_name_len, "model file name");
-  s.control_file = in.read_line(long_name_len, "optimization-control file name");
-  s.obs_file = in.read_line(long_name_len, "observation file name");
-  s.zone_file = in.read_line(short_name_len, "zone-parameter file name");
-  s.result_file = in.read_line(short_name_len, "observation-result file name");
+  s.flow.model_name = in.read_file_name(short_name_len, "model file name");
+  s.control_file = in.read_file_name(long_name_len, "optimization-control file name");
+  s.obs_file = in.read_file_name(long_name_len, "observation file name");
+  s.zone_file = in.read_file_name(short_name_len, "zone-parameter file name");
+  s.result_file = in.read_file_name(short_name_len, "observation-result file name");
 }
 
 void read_control_file(State& s) {

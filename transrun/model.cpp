@@ -53,13 +53,13 @@ std::string zero_volume_factor(const State& s, int i, int j) {
 void read_name_file(common::Console& console, common::TextInput& answers, State& state) {
   for (;;) {
     console.free("Enter the name of the name-file: ");
-    const std::string name = answers.read_line(name_length, "name of the name-file");
+    const std::string name = answers.read_file_name(name_length, "name of the name-file");
     console.answer_read();
     common::cls(console);
     if (auto names = common::TextInput::open(name)) {
-      state.model_file = names->read_line(name_length, "transport model file name");
-      state.btc_file = names->read_line(name_length, "breakthrough file name");
-      state.conc_file = names->read_line(name_length, "concentration file name");
+      state.model_file = names->read_file_name(name_length, "transport model file name");
+      state.btc_file = names->read_file_name(name_length, "breakthrough file name");
+      state.conc_file = names->read_file_name(name_length, "concentration file name");
       return;
     }
   }

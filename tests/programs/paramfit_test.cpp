@@ -122,6 +122,10 @@ TEST(ParamfitInputs, ErrorsEndTheRunWithStatus2) {
       {"short name file", [](Problem& p) { p.name_file = "valley.dat\nopt.ctl\n"; },
        "paramfit: NAMEFILE.DAT, line 3: unexpected end of file, expected a line (observation "
        "file name)\n"},
+      {"control character in a file name",
+       [](Problem& p) { p.name_file = "valley.dat\nopt\x01.ctl\n"; },
+       "paramfit: NAMEFILE.DAT, line 2: expected a file name without control characters "
+       "(optimization-control file name), found \"opt\\x01.ctl\"\n"},
       {"preconditioner 2", [](Problem& p) { p.control = "50\n0\n1e-9\n2\n"; },
        "paramfit: opt.ctl, line 4: preconditioner 2 is neither 0 (diagonal) nor 1 (incomplete "
        "Cholesky)\n"},

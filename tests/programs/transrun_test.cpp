@@ -618,6 +618,13 @@ TEST(TransrunInput, MissingFilesAndTheEndOfTheAnswers) {
        "console answer, line 1: unexpected end of file, expected a line (name of the name-file)"},
       {"answers end after a wrong name", "model.dat\nbtc.dat\nconc.dat\n", "wrong.txt\n",
        "console answer, line 2: unexpected end of file"},
+      {"control character in the answer", "model.dat\nbtc.dat\nconc.dat\n",
+       std::string("names.txt\0\n", 11),
+       "console answer, line 1: expected a file name without control characters (name of the "
+       "name-file), found \"names.txt\\x00\""},
+      {"tab in a file name", "model.dat\nbtc.dat\tx\nconc.dat\n", "names.txt\n",
+       "names.txt, line 2: expected a file name without control characters (breakthrough file "
+       "name), found \"btc.dat\\x09x\""},
       {"name file of two lines", "model.dat\nbtc.dat\n", "names.txt\n",
        "names.txt, line 3: unexpected end of file, expected a line (concentration file name)"},
       {"missing model file", "nothing.dat\nbtc.dat\nconc.dat\n", "names.txt\n",

@@ -48,6 +48,15 @@ const Row rows[] = {
        "   0.0000000E+00   0.0000000E+00   0.0000000E+00\n"}},
      "***   IDENTICAL DATA POINTS.\n  NDP =    8     IP1 =    1     IP2 =    8     XD =  "
      "0.0000E+00     YD =  0.0000E+00\n"},
+    // A NUL in a file name: the file system would take the name only up to it.
+    {"NulInFileNameIdwgrid", "nul-in-file-name", "idwgrid", "idwgrid.answers", 2,
+     "idwgrid: console answer, line 1: expected a file name without control characters "
+     "(point file name), found \"points.dat\\x00\"\n",
+     {{"out.grd", std::nullopt}}},
+    {"NulInFileNameFieldgen", "nul-in-file-name", "fieldgen", "fieldgen.answers", 2,
+     "fieldgen: console answer, line 1: expected a file name without control characters "
+     "(output name stem), found \"a\\x00b\"\n",
+     {{"a", std::nullopt}, {"a.1", std::nullopt}}},
 };
 
 class Regression : public testing::TestWithParam<Row> {};
