@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "common/error.h"
 
@@ -145,6 +146,15 @@ void check_file_name(std::string_view name, const std::string& source, int line,
     what += ", found " + in_quotes(trim_right(name));
     throw InputError(InputError::Kind::invalid, located(source, line, what));
   }
+}
+
+void check_above_zero(const TextInput& in, double value, std::string_view label) {
+  if (value > 0) return;
+  std::ostringstream shown;
+  shown << value;
+  throw InputError(InputError::Kind::invalid,
+                   located(in.name(), in.line_number(),
+                           std::string(label) + " must be above 0, found " + shown.str()));
 }
 
 // ---------------------------------------------------------------------------------------

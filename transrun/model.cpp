@@ -41,9 +41,7 @@ void read_grid(common::TextInput& in, G& grid, int nx, int ny, const std::string
 std::string zero_volume_factor(const State& s, int i, int j) {
   if (s.retard == 0) return "a retardation factor of 0";
   if (s.porosity(i, j) == 0) return "a porosity of 0";
-  if (s.delx(i) == 0) return "a column width of 0";
   if (s.thickness(i, j) == 0) return "a thickness of 0";
-  if (s.dely(j) == 0) return "a row width of 0";
   if (volume_factor(s, i, j) == 0) return "a volume factor that rounds to 0";
   return {};
 }
@@ -99,8 +97,17 @@ void read_model(State& s) {
     }
   }
 
-  for (int i = 1; i <= s.nx; ++i) in.read_one(s.delx(i), "width of column " + std::to_string(i));
-  for (int j = 1; j <= s.ny; ++j) in.read_one(s.dely(j), "width of row " + std::to_string(j));
+  // The faces between cells and the volumes of cells divide by the widths.
+  for (int i = 1; i <= s.nx; ++i) {
+    const std::string label = "width of column " + std::to_string(i);
+    in.read_one(s.delx(i), label);
+    common::check_above_zero(in, s.delx(i), label);
+  }
+  for (int j = 1; j <= s.ny; ++j) {
+    const std::string label = "width of row " + std::to_string(j);
+    in.read_one(s.dely(j), label);
+    common::check_above_zero(in, s.dely(j), label);
+  }
   read_grid(in, s.boundary_flag, s.nx, s.ny, "flow boundary flag");
   read_grid(in, s.conc, s.nx, s.ny, "initial concentration");
   read_grid(in, s.mass_in, s.nx, s.ny, "mass inflow");

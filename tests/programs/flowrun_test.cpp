@@ -546,6 +546,8 @@ TEST(FlowrunErrors, InputErrorsNameTheItem) {
        "model.dat, line 21: time-step multiplier gives a step of no length in this stress period"},
       {[](Model& m, Solver&) { m.mode = 1, m.nstep = 40, m.tmult = 1e10; },
        "time-step multiplier gives a step of no length in this stress period"},
+      {[](Model& m, Solver&) { m.delx[2] = 0; }, "width of column 3 must be above 0, found 0"},
+      {[](Model& m, Solver&) { m.dely[1] = -5; }, "height of row 2 must be above 0, found -5"},
       {[](Model&, Solver& s) { s.precond = 2; }, "solver.dat, line 4: preconditioner 2 is outside 0..1"},
   };
   for (const Case& c : cases) {

@@ -140,6 +140,8 @@ TEST(ParamfitInputs, ErrorsEndTheRunWithStatus2) {
        },
        "paramfit: opt.ctl: the residual saturated thickness must be above 0 for an unconfined "
        "model, found 0\n"},
+      {"column of negative width", [](Problem& p) { p.model.delx[9] = -100; },
+       "paramfit: valley.dat, line 21: width of column 10 must be above 0, found -100\n"},
       {"too many columns", [](Problem& p) { p.model.nx = 152; },
        "paramfit: valley.dat, line 9: number of columns 152 is outside 1..151\n"},
       {"no point inside the model", [](Problem& p) { p.observations = "A 10 10 45\n"; },

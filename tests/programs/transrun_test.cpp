@@ -570,7 +570,12 @@ TEST(TransrunInput, BadModelsStopBeforeAnyResultFile) {
       {"updated cell without thickness", model([](Model& m) { m.thickness(1, 1) = 0; }),
        "model.dat: cell (1, 1) takes part in transport with a thickness of 0"},
       {"column of width 0", model([](Model& m) { m.delx[1] = 0; }),
-       "model.dat: cell (2, 1) takes part in transport with a column width of 0"},
+       "model.dat, line 19: width of column 2 must be above 0, found 0"},
+      {"row of negative width outside transport", model([](Model& m) {
+         m.dely[0] = -10;
+         for (int i = 1; i <= m.nx; ++i) m.tflag(i, 1) = 0;
+       }),
+       "model.dat, line 21: width of row 1 must be above 0, found -10"},
       {"no retardation factor", model([](Model& m) { m.retard = 0; }),
        "model.dat: cell (1, 1) takes part in transport with a retardation factor of 0"},
       {"a limit below the smallest single value gives a step of 0", model([](Model& m) {

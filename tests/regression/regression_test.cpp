@@ -57,6 +57,11 @@ const Row rows[] = {
      "fieldgen: console answer, line 1: expected a file name without control characters "
      "(output name stem), found \"a\\x00b\"\n",
      {{"a", std::nullopt}, {"a.1", std::nullopt}}},
+    // An inactive column of negative width beside an active one of the same positive width:
+    // the face between them divides by 0.
+    {"NegativeWidth", "negative-width", "transrun", "transrun.answers", 2,
+     "transrun: plume.dat, line 22: width of column 5 must be above 0, found -10\n",
+     {{"plume.btc", std::nullopt}, {"plume.con", std::nullopt}}},
 };
 
 class Regression : public testing::TestWithParam<Row> {};
