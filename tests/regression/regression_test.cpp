@@ -62,6 +62,11 @@ const Row rows[] = {
     {"NegativeWidth", "negative-width", "transrun", "transrun.answers", 2,
      "transrun: plume.dat, line 22: width of column 5 must be above 0, found -10\n",
      {{"plume.btc", std::nullopt}, {"plume.con", std::nullopt}}},
+    // The example's control file with a Marquardt-lambda factor of 0.
+    {"LambdaFactorZero", "lambda-factor-zero", "paramfit", "paramfit.answers", 2,
+     "paramfit: control.dat, line 6: Marquardt-lambda factor must be a finite number above 0, "
+     "found 0\n",
+     {{"valley.dat.PRF", std::nullopt}}},
 };
 
 class Regression : public testing::TestWithParam<Row> {};
