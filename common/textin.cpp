@@ -148,13 +148,14 @@ void check_file_name(std::string_view name, const std::string& source, int line,
   }
 }
 
-void check_above_zero(const TextInput& in, double value, std::string_view label) {
-  if (value > 0) return;
+void check_value(const TextInput& in, bool meets_rule, double value, std::string_view label,
+                 std::string_view rule) {
+  if (meets_rule) return;
   std::ostringstream shown;
   shown << value;
-  throw InputError(InputError::Kind::invalid,
-                   located(in.name(), in.line_number(),
-                           std::string(label) + " must be above 0, found " + shown.str()));
+  std::string what(label);
+  what.append(" must be ").append(rule).append(", found ").append(shown.str());
+  throw InputError(InputError::Kind::invalid, located(in.name(), in.line_number(), what));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -121,8 +121,9 @@ std::string trim_right(std::string_view field);
 void check_file_name(std::string_view name, const std::string& source, int line,
                      std::string_view label);
 
-// A value just read from `in` that must be above 0 (a width that areas and faces divide by):
-// an input error naming it otherwise, also when it is not a number.
-void check_above_zero(const TextInput& in, double value, std::string_view label);
+// A value just read from `in` that must meet a rule: an input error "<label> must be <rule>,
+// found <value>" on its line otherwise.
+void check_value(const TextInput& in, bool meets_rule, double value, std::string_view label,
+                 std::string_view rule);
 
 }  // namespace common

@@ -24,15 +24,6 @@ std::string group_name(int g) {
   throw InputError(InputError::Kind::invalid, common::located(in.name(), in.line_number(), what));
 }
 
-// A setting just read that cannot work: "<label> must be <rule>, found <value>".
-void check_setting(const common::TextInput& in, bool works, double value,
-                   const std::string& label, const std::string& rule) {
-  if (works) return;
-  std::ostringstream shown;
-  shown << value;
-  invalid(in, label + " must be " + rule + ", found " + shown.str());
-}
-
 }  // namespace
 
 void read_name_file(State& s) {
@@ -53,8 +44,8 @@ void read_control_file(State& s) {
   in->read_one(f.head_crit, "head-change criterion");
   // No head change is below 0, and one that is not a number would end every inner loop
   // after its first iteration as if it had converged.
-  check_setting(*in, f.head_crit >= 0, f.head_crit, "head-change criterion",
-                "0 (for 1e-6) or above");
+  common::check_value(*in, f.head_crit >= 0, f.head_crit, "head-change criterion",
+                      "0 (for 1e-6) or above");
   in->read_one(s.settings.precond, "preconditioner");
   // Any other value would leave the solver without a search direction.
   if (s.settings.precond != 0 && s.settings.precond != 1) {
@@ -66,14 +57,14 @@ void read_control_file(State& s) {
   // Lambda is divided by the factor after an accepted step and multiplied by it after a
   // rejected one: 0 makes it infinite or 0, a negative factor negative (every pass would
   // start the method again), and an infinite one 0 or infinite.
-  check_setting(*in, s.lambda_factor > 0 && std::isfinite(s.lambda_factor), s.lambda_factor,
-                "Marquardt-lambda factor", "a finite number above 0");
+  common::check_value(*in, s.lambda_factor > 0 && std::isfinite(s.lambda_factor),
+                      s.lambda_factor, "Marquardt-lambda factor", "a finite number above 0");
   in->read_one(s.par_factor, "parameter factor");
   // The derivatives divide the change of the heads by the perturbation; a factor that
   // leaves every parameter as it is (1 + factor equal to 1, 0 among them) gives none.
-  check_setting(*in, std::isfinite(s.par_factor) && 1 + s.par_factor != 1, s.par_factor,
-                "parameter factor", "a finite number that changes the parameters (1 + factor "
-                "other than 1)");
+  common::check_value(*in, std::isfinite(s.par_factor) && 1 + s.par_factor != 1, s.par_factor,
+                      "parameter factor",
+                      "a finite number that changes the parameters (1 + factor other than 1)");
   in->read_one(s.settings.conv_crit, "criterion for convergence");
   in->read_one(s.settings.max_pass, "maximum optimization passes");
   s.settings.time_unit = in->read_line(4, "time unit");

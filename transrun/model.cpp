@@ -101,12 +101,12 @@ void read_model(State& s) {
   for (int i = 1; i <= s.nx; ++i) {
     const std::string label = "width of column " + std::to_string(i);
     in.read_one(s.delx(i), label);
-    common::check_above_zero(in, s.delx(i), label);
+    common::check_value(in, s.delx(i) > 0, s.delx(i), label, "above 0");
   }
   for (int j = 1; j <= s.ny; ++j) {
     const std::string label = "width of row " + std::to_string(j);
     in.read_one(s.dely(j), label);
-    common::check_above_zero(in, s.dely(j), label);
+    common::check_value(in, s.dely(j) > 0, s.dely(j), label, "above 0");
   }
   read_grid(in, s.boundary_flag, s.nx, s.ny, "flow boundary flag");
   read_grid(in, s.conc, s.nx, s.ny, "initial concentration");
