@@ -22,13 +22,16 @@ class InputError : public std::runtime_error {
   enum class Kind { end_of_file, malformed, invalid, io };
 
   InputError(Kind kind, const std::string& message)
-      : std::runtime_error(message), kind_(kind) {}
+      : std::runtime_error(message), kind_(kind), message_(message) {}
 
   Kind kind() const { return kind_; }
   bool is_end_of_file() const { return kind_ == Kind::end_of_file; }
+  // The whole message: what() ends at the first NUL that a quoted input may hold.
+  const std::string& message() const { return message_; }
 
  private:
   Kind kind_;
+  std::string message_;
 };
 
 // Builds "source, line N: what" (or "source: what" when line is 0).

@@ -15,7 +15,7 @@ int run_program(std::string_view program, Console& console, std::ostream& err,
     body();
   } catch (const InputError& e) {
     console.finish();
-    err << program << ": " << e.what() << '\n';
+    err << program << ": " << e.message() << '\n';
     status = exit_input;
   } catch (const ProgramStop& stop) {
     status = stop.status();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "common/error.h"
 
@@ -59,7 +60,26 @@ std::optional<std::string> normalized_real(std::string_view text) {
   return out;
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+bool is_control(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F;
+}
+
+// A text found in the input, in quotes; control characters are shown as \xNN, so that the
+// message shows what the input holds.
+std::string in_quotes(std::string_view text) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out = "\"";
+  for (const char c : text) {
+    if (is_control(c)) {
+      const auto byte = static_cast<unsigned char>(c);
+      out.append("\\x").append(1, hex[byte >> 4]).append(1, hex[byte & 0xF]);
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
 
 }  // namespace
 
@@ -117,6 +137,27 @@ std::string trim_right(std::string_view field) {
   return std::string(field.substr(0, end));
 }
 
+void check_file_name(std::string_view name, const std::string& source, int line,
+                     std::string_view label) {
+  for (const char c : name) {
+    if (!is_control(c)) continue;
+    std::string what = "expected a file name without control characters";
+    if (!label.empty()) what += " (" + std::string(label) + ")";
+    what += ", found " + in_quotes(trim_right(name));
+    throw InputError(InputError::Kind::invalid, located(source, line, what));
+  }
+}
+
+void check_value(const TextInput& in, bool meets_rule, double value, std::string_view label,
+                 std::string_view rule) {
+  if (meets_rule) return;
+  std::ostringstream shown;
+  shown << value;
+  std::string what(label);
+  what.append(" must be ").append(rule).append(", found ").append(shown.str());
+  throw InputError(InputError::Kind::invalid, located(in.name(), in.line_number(), what));
+}
+
 // ---------------------------------------------------------------------------------------
 // TextInput
 
@@ -167,6 +208,12 @@ std::string TextInput::read_line(std::size_t length, std::string_view label) {
   return fit(line_, length);
 }
 
+std::string TextInput::read_file_name(std::size_t length, std::string_view label) {
+  std::string name = read_line(length, label);
+  check_file_name(name, name_, line_no_, label);
+  return name;
+}
+
 void TextInput::fail_end_of_file(std::string_view expected, std::string_view label) const {
   std::string what = "unexpected end of file, expected " + std::string(expected);
   if (!label.empty()) what += " (" + std::string(label) + ")";
@@ -180,7 +227,7 @@ void ListRead::fail(std::string_view expected, std::string_view label,
                     std::string_view found) const {
   std::string what = "expected " + std::string(expected);
   if (!label.empty()) what += " (" + std::string(label) + ")";
-  what += ", found " + quoted(found);
+  what += ", found " + in_quotes(found);
   throw InputError(InputError::Kind::malformed, located(in_.name_, in_.line_no_, what));
 }
 

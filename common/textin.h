@@ -43,6 +43,8 @@ class TextInput {
 
   // Reads the next line whole, cut or blank-padded to `length` characters.
   std::string read_line(std::size_t length, std::string_view label);
+  // The same for a file name, which must hold no control character (check_file_name).
+  std::string read_file_name(std::size_t length, std::string_view label);
 
   // True when no further line can be read.
   bool at_end();
@@ -111,5 +113,17 @@ std::string fit(std::string_view text, std::size_t length);
 
 // A blank-padded field without its trailing blanks (the name a file is opened with).
 std::string trim_right(std::string_view field);
+
+// A file name read from `source` at `line` must hold no control character (a byte below
+// 0x20, tab included, or 0x7F): the file system takes a name only up to a NUL, and the
+// others make names that cannot be typed or shown. An input error naming the answer
+// otherwise.
+void check_file_name(std::string_view name, const std::string& source, int line,
+                     std::string_view label);
+
+// A value just read from `in` that must meet a rule: an input error "<label> must be <rule>,
+// found <value>" on its line otherwise.
+void check_value(const TextInput& in, bool meets_rule, double value, std::string_view label,
+                 std::string_view rule);
 
 }  // namespace common

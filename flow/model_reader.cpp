@@ -53,8 +53,17 @@ void read_model_header(common::TextInput& in, State& s, const ReaderOptions& opt
   check_range(in, s.ny, 1, max_rows, "number of rows");
   in.read_one(s.ts_switch, "time-series switch");
 
-  for (int i = 1; i <= s.nx; ++i) in.read_one(s.delx(i), "column width");
-  for (int j = 1; j <= s.ny; ++j) in.read_one(s.dely(j), "row height");
+  // Cell areas, conductances and cell centres divide by the widths.
+  for (int i = 1; i <= s.nx; ++i) {
+    in.read_one(s.delx(i), "column width");
+    common::check_value(in, s.delx(i) > 0, s.delx(i), "width of column " + std::to_string(i),
+                        "above 0");
+  }
+  for (int j = 1; j <= s.ny; ++j) {
+    in.read_one(s.dely(j), "row height");
+    common::check_value(in, s.dely(j) > 0, s.dely(j), "height of row " + std::to_string(j),
+                        "above 0");
+  }
   for (int p = 1; p <= s.nper; ++p) {
     in.read_one(s.period_len(p), "stress period length");
     if (has_transient_steps(s) && !(s.period_len(p) > 0)) {

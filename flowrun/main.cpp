@@ -40,16 +40,16 @@ FileNames read_name_file(common::Console& console, common::TextInput& answers,
   while (!name_file) {
     console.free("Enter the name of the name-file: ");
     console.flush();
-    const std::string answer = answers.read_line(80, "name of the name file");
+    const std::string answer = answers.read_file_name(80, "name of the name file");
     console.answer_read();
     name_file = common::TextInput::open(answer);
   }
   FileNames names;
-  s.model_name = name_file->read_line(80, "model file name");
-  names.solver = name_file->read_line(80, "solver-control file name");
-  names.observations = name_file->read_line(80, "observation file name");
-  names.results = name_file->read_line(80, "observation-result file name");
-  names.protocol = name_file->read_line(80, "protocol file name");
+  s.model_name = name_file->read_file_name(80, "model file name");
+  names.solver = name_file->read_file_name(80, "solver-control file name");
+  names.observations = name_file->read_file_name(80, "observation file name");
+  names.results = name_file->read_file_name(80, "observation-result file name");
+  names.protocol = name_file->read_file_name(80, "protocol file name");
   return names;
 }
 

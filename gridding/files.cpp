@@ -118,9 +118,9 @@ void check_count(const common::TextInput& in, int count, int capacity, const cha
 
 FileNames read_file_names(common::TextInput& answers) {
   FileNames names;
-  names.points = answers.read_line(file_name_length, "point file name");
-  names.grid_definition = answers.read_line(file_name_length, "grid definition file name");
-  names.grid_values = answers.read_line(file_name_length, "grid value file name");
+  names.points = answers.read_file_name(file_name_length, "point file name");
+  names.grid_definition = answers.read_file_name(file_name_length, "grid definition file name");
+  names.grid_values = answers.read_file_name(file_name_length, "grid value file name");
   return names;
 }
 

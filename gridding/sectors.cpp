@@ -35,8 +35,11 @@ constexpr Interval quadrant_bounds[4] = {
 // move it by less than 3e-7 rad.
 constexpr double wedge_margin = 1e-6;
 // Distances are rounded to single precision, so a point's distance may exceed its true
-// distance by a few parts in 10^8.
+// distance by a few parts in 10^8, and among subnormal numbers by up to half the smallest.
 constexpr double distance_margin = 1e-6;
+constexpr double subnormal_margin = std::numeric_limits<float>::denorm_min();
+// A distance or an offset beyond the largest single-precision number rounds to infinity.
+constexpr double largest_single = std::numeric_limits<float>::max();
 
 struct Vec {
   double x, y;
@@ -44,31 +47,47 @@ struct Vec {
 
 double cross(Vec a, Vec b) { return a.x * b.y - a.y * b.x; }
 
-// Clips a convex polygon to the half-plane left of the direction u (through the origin).
-int clip(const Vec* in, int n, Vec u, Vec* out) {
-  int m = 0;
-  for (int k = 0; k < n; ++k) {
-    const Vec prev = in[(k + n - 1) % n], cur = in[k];
-    const double fp = cross(u, prev), fc = cross(u, cur);
-    if ((fc >= 0) != (fp >= 0)) {
-      const double t = fp / (fp - fc);
-      out[m++] = {prev.x + t * (cur.x - prev.x), prev.y + t * (cur.y - prev.y)};
+// Tests near the edge of the wedge or of the box lean towards taking a point in: a reach
+// that is a little too long only lets a selection run a little further.
+constexpr double slack = 1e-9;
+
+// How far the ray from the origin in the direction u (a unit vector) runs inside the box;
+// -infinity when it misses the box.
+double exit_along(const Box& box, Vec u) {
+  double enter = 0, leave = infinity;
+  const double lower[2] = {box.x0, box.y0}, upper[2] = {box.x1, box.y1}, along[2] = {u.x, u.y};
+  for (int k = 0; k < 2; ++k) {
+    if (along[k] > 0) {
+      enter = std::max(enter, lower[k] / along[k]);
+      leave = std::min(leave, upper[k] / along[k]);
+    } else if (along[k] < 0) {
+      enter = std::max(enter, upper[k] / along[k]);
+      leave = std::min(leave, lower[k] / along[k]);
+    } else if (!(lower[k] <= 0 && upper[k] >= 0)) {
+      return -infinity;
     }
-    if (fc >= 0) out[m++] = cur;
   }
-  return m;
+  if (leave < 0 || enter > leave * (1 + slack)) return -infinity;
+  return std::max(enter, leave);
 }
 
 // The farthest distance from the origin of a point of the box (given relative to the
 // origin) inside the wedge from angle a to angle b (b - a below pi); -infinity if none.
+// The part of the box inside the wedge is convex, so its farthest point is one of its
+// corners: a corner of the box inside the wedge, or a point where one of the wedge's rays
+// leaves the box. Both come from the box's coordinates without subtracting coordinates
+// far apart, so they keep their digits however widely the data spread (an edge crossing
+// a ray a few hundred from the node, computed along an edge 1e20 long, would keep none).
 double farthest_in_wedge(const Box& box, double a, double b) {
-  Vec corners[4] = {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}};
-  Vec half[8], wedge[12];
-  int n = clip(corners, 4, {std::cos(a), std::sin(a)}, half);
-  // Left of the direction b + pi is right of the direction b.
-  n = clip(half, n, {-std::cos(b), -std::sin(b)}, wedge);
-  double farthest = -infinity;
-  for (int k = 0; k < n; ++k) farthest = std::max(farthest, std::hypot(wedge[k].x, wedge[k].y));
+  const Vec ua = {std::cos(a), std::sin(a)}, ub = {std::cos(b), std::sin(b)};
+  double farthest = std::max(exit_along(box, ua), exit_along(box, ub));
+  const Vec corners[4] = {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}};
+  for (const Vec& c : corners) {
+    const double length = std::hypot(c.x, c.y);
+    if (cross(ua, c) >= -slack * length && cross(ub, c) <= slack * length) {
+      farthest = std::max(farthest, length);
+    }
+  }
   return farthest;
 }
 
@@ -84,6 +103,13 @@ SectorCounts::SectorCounts(int method, int nsel)
 
 void SectorCounts::bound(const Box& box, float xp, float yp) {
   const Box around = {box.x0 - xp, box.y0 - yp, box.x1 - xp, box.y1 - yp};
+  // An octant comes from offsets rounded to single precision: one beyond its range becomes
+  // infinite, and the angle a multiple of pi/4 that need not be the point's direction. No
+  // wedge bounds such octants, so every point is visited, as in the literal order.
+  if (method_ == method_octants &&
+      std::max({-around.x0, around.x1, -around.y0, around.y1}) > largest_single) {
+    return;
+  }
   for (int s = 1; s <= sectors_; ++s) {
     const Interval angles =
         method_ == method_quadrants ? quadrant_bounds[s - 1] : octant_bounds[s - 1];
@@ -93,8 +119,10 @@ void SectorCounts::bound(const Box& box, float xp, float yp) {
 
 bool SectorCounts::finished(float dist) const {
   if (full_ >= sectors_) return true;
+  const double nearest =
+      std::min<double>(dist, largest_single) * (1 - distance_margin) - subnormal_margin;
   for (int s = 1; s <= sectors_; ++s) {
-    if (taken_[s] < nsel_ && !(dist * (1 - distance_margin) > reach_[s])) return false;
+    if (taken_[s] < nsel_ && !(nearest > reach_[s])) return false;
   }
   return true;
 }

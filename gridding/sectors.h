@@ -55,7 +55,8 @@ class SectorCounts {
     if (++taken_[s] == nsel_) ++full_;
   }
   // Lets each sector know how far from (xp, yp) the data reach inside it: no point of the
-  // box lies in the sector farther away than that.
+  // box lies in the sector farther away than that. Octants stay unbounded where offsets
+  // overflow single precision.
   void bound(const Box& box, float xp, float yp);
   // Once the points come by ascending distance: no point at this distance or farther can
   // still be taken, because every sector is full or (when bound) reaches no further.

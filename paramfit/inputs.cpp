@@ -1,6 +1,7 @@
 #include "paramfit/inputs.h"
 
 #include <climits>
+#include <cmath>
 #include <sstream>
 #include <string>
 
@@ -27,11 +28,11 @@ std::string group_name(int g) {
 
 void read_name_file(State& s) {
   auto in = common::TextInput::open_required(s.name_file);
-  s.flow.model_name = in.read_line(short_name_len, "model file name");
-  s.control_file = in.read_line(long_name_len, "optimization-control file name");
-  s.obs_file = in.read_line(long_name_len, "observation file name");
-  s.zone_file = in.read_line(short_name_len, "zone-parameter file name");
-  s.result_file = in.read_line(short_name_len, "observation-result file name");
+  s.flow.model_name = in.read_file_name(short_name_len, "model file name");
+  s.control_file = in.read_file_name(long_name_len, "optimization-control file name");
+  s.obs_file = in.read_file_name(long_name_len, "observation file name");
+  s.zone_file = in.read_file_name(short_name_len, "zone-parameter file name");
+  s.result_file = in.read_file_name(short_name_len, "observation-result file name");
 }
 
 void read_control_file(State& s) {
@@ -41,6 +42,10 @@ void read_control_file(State& s) {
   in->read_one(f.max_outer, "maximum outer iterations");
   in->read_one(f.max_inner, "maximum inner iterations");
   in->read_one(f.head_crit, "head-change criterion");
+  // No head change is below 0, and one that is not a number would end every inner loop
+  // after its first iteration as if it had converged.
+  common::check_value(*in, f.head_crit >= 0, f.head_crit, "head-change criterion",
+                      "0 (for 1e-6) or above");
   in->read_one(s.settings.precond, "preconditioner");
   // Any other value would leave the solver without a search direction.
   if (s.settings.precond != 0 && s.settings.precond != 1) {
@@ -49,7 +54,17 @@ void read_control_file(State& s) {
   }
   in->read_one(s.resid_thick, "residual saturated thickness");
   in->read_one(s.lambda_factor, "Marquardt-lambda factor");
+  // Lambda is divided by the factor after an accepted step and multiplied by it after a
+  // rejected one: 0 makes it infinite or 0, a negative factor negative (every pass would
+  // start the method again), and an infinite one 0 or infinite.
+  common::check_value(*in, s.lambda_factor > 0 && std::isfinite(s.lambda_factor),
+                      s.lambda_factor, "Marquardt-lambda factor", "a finite number above 0");
   in->read_one(s.par_factor, "parameter factor");
+  // The derivatives divide the change of the heads by the perturbation; a factor that
+  // leaves every parameter as it is (1 + factor equal to 1, 0 among them) gives none.
+  common::check_value(*in, std::isfinite(s.par_factor) && 1 + s.par_factor != 1, s.par_factor,
+                      "parameter factor",
+                      "a finite number that changes the parameters (1 + factor other than 1)");
   in->read_one(s.settings.conv_crit, "criterion for convergence");
   in->read_one(s.settings.max_pass, "maximum optimization passes");
   s.settings.time_unit = in->read_line(4, "time unit");

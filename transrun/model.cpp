@@ -41,9 +41,7 @@ void read_grid(common::TextInput& in, G& grid, int nx, int ny, const std::string
 std::string zero_volume_factor(const State& s, int i, int j) {
   if (s.retard == 0) return "a retardation factor of 0";
   if (s.porosity(i, j) == 0) return "a porosity of 0";
-  if (s.delx(i) == 0) return "a column width of 0";
   if (s.thickness(i, j) == 0) return "a thickness of 0";
-  if (s.dely(j) == 0) return "a row width of 0";
   if (volume_factor(s, i, j) == 0) return "a volume factor that rounds to 0";
   return {};
 }
@@ -53,13 +51,13 @@ std::string zero_volume_factor(const State& s, int i, int j) {
 void read_name_file(common::Console& console, common::TextInput& answers, State& state) {
   for (;;) {
     console.free("Enter the name of the name-file: ");
-    const std::string name = answers.read_line(name_length, "name of the name-file");
+    const std::string name = answers.read_file_name(name_length, "name of the name-file");
     console.answer_read();
     common::cls(console);
     if (auto names = common::TextInput::open(name)) {
-      state.model_file = names->read_line(name_length, "transport model file name");
-      state.btc_file = names->read_line(name_length, "breakthrough file name");
-      state.conc_file = names->read_line(name_length, "concentration file name");
+      state.model_file = names->read_file_name(name_length, "transport model file name");
+      state.btc_file = names->read_file_name(name_length, "breakthrough file name");
+      state.conc_file = names->read_file_name(name_length, "concentration file name");
       return;
     }
   }
@@ -99,8 +97,17 @@ void read_model(State& s) {
     }
   }
 
-  for (int i = 1; i <= s.nx; ++i) in.read_one(s.delx(i), "width of column " + std::to_string(i));
-  for (int j = 1; j <= s.ny; ++j) in.read_one(s.dely(j), "width of row " + std::to_string(j));
+  // The faces between cells and the volumes of cells divide by the widths.
+  for (int i = 1; i <= s.nx; ++i) {
+    const std::string label = "width of column " + std::to_string(i);
+    in.read_one(s.delx(i), label);
+    common::check_value(in, s.delx(i) > 0, s.delx(i), label, "above 0");
+  }
+  for (int j = 1; j <= s.ny; ++j) {
+    const std::string label = "width of row " + std::to_string(j);
+    in.read_one(s.dely(j), label);
+    common::check_value(in, s.dely(j) > 0, s.dely(j), label, "above 0");
+  }
   read_grid(in, s.boundary_flag, s.nx, s.ny, "flow boundary flag");
   read_grid(in, s.conc, s.nx, s.ny, "initial concentration");
   read_grid(in, s.mass_in, s.nx, s.ny, "mass inflow");

@@ -12,6 +12,7 @@
 // The real work array holds the triangulation's distances (1 .. n), then the derivative
 // table (1 .. 5n).
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "common/textout.h"
@@ -109,8 +110,13 @@ void idbvip(common::Console& console, State& state, int md, int ncp, int ndp,
   // instead, as long as the derivatives stay: they are the same numbers.
   if (state.path == Path::literal) state.interpolator.idpi = 0;
   for (int k = 1; k <= nip; ++k) {
+    float z = 0;
     idptip(state.interpolator, xd, yd, zd, state.ntri, tri_vtx, state.nbrd, brd_seg, pdrv,
-           iw(codes + k), xi[k - 1], yi[k - 1], zi[k - 1]);
+           iw(codes + k), xi[k - 1], yi[k - 1], z);
+    // Derivatives or coefficients beyond single precision (values near its largest, points
+    // very close for their difference in value) can leave no number: such a point gets
+    // no value, as one that cannot be interpolated at all.
+    if (!std::isnan(z)) zi[k - 1] = z;
   }
 }
 

@@ -224,13 +224,15 @@ void idtang(common::Console& console, int ndp, Coords xd, Coords yd, int& ntri,
     return;
   }
 
-  // The closest pair; the first pair in scan order wins a tie.
+  // The closest pair; the first pair in scan order wins a tie. Points whose squared
+  // distance is 0 in single precision, as the later steps hold it, are identical: no
+  // triangle or derivative can be formed between them.
   int ip1 = 1, ip2 = 2;
   double d12 = sq(double(xd(2)) - xd(1)) + sq(double(yd(2)) - yd(1));
   for (int i = 1; i <= ndp - 1; ++i) {
     for (int j = i + 1; j <= ndp; ++j) {
       const double d = sq(double(xd(j)) - xd(i)) + sq(double(yd(j)) - yd(i));
-      if (d == 0) {
+      if (float(d) == 0) {
         fail(console, " ***   IDENTICAL DATA POINTS.",
              ndp_counts(ndp) + "     IP1 =" + fmt_int(i, 5) + "     IP2 =" + fmt_int(j, 5) +
                  "     XD =" + fmt_frac_exp(xd(i), 12, 4) + "     YD =" +

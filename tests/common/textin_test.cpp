@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "common/console.h"
 #include "common/error.h"
+#include "common/program.h"
 #include "common/textin.h"
 
 namespace {
@@ -122,6 +124,50 @@ TEST(FreeFormatRead, WholeLinesAreCutOrPadded) {
   EXPECT_EQ(input.read_line(8, "solver"), "short   ");
   EXPECT_TRUE(input.at_end());
   EXPECT_THROW(input.read_line(8, "x"), InputError);
+}
+
+// A control character anywhere in a file name's field is an input error naming the answer,
+// with the character shown; the message is whole although the name holds a NUL. Bytes
+// from 0x80 on (names in UTF-8) are names like any other.
+TEST(FreeFormatRead, FileNamesHoldNoControlCharacters) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {std::string("points.dat\0\n", 12),
+       "console answer, line 2: expected a file name without control characters (point file "
+       "name), found \"points.dat\\x00\""},
+      {"a\tb.dat\n", "console answer, line 2: expected a file name without control characters "
+                     "(point file name), found \"a\\x09b.dat\""},
+      {"grid\x7f.def   \n", "console answer, line 2: expected a file name without control "
+                          "characters (point file name), found \"grid\\x7F.def\""},
+      {"name.dat\r\r\n", "console answer, line 2: expected a file name without control "
+                        "characters (point file name), found \"name.dat\\x0D\""},
+  };
+  for (const auto& [line, message] : cases) {
+    std::istringstream in("first.dat\n" + line);
+    TextInput input(in, "console answer");
+    EXPECT_EQ(input.read_file_name(20, "first"), common::fit("first.dat", 20));
+    try {
+      input.read_file_name(20, "point file name");
+      ADD_FAILURE() << "no error for " << line;
+    } catch (const InputError& e) {
+      EXPECT_EQ(e.message(), message);
+    }
+  }
+  std::istringstream in("h\xc3\xb6he.dat\nlong.dat\x01\n");
+  TextInput input(in, "names");
+  EXPECT_EQ(input.read_file_name(12, "model"), common::fit("h\xc3\xb6he.dat", 12));
+  // Only the field counts: what is cut off is no part of the name.
+  EXPECT_EQ(input.read_file_name(8, "solver"), "long.dat");
+}
+
+// The program frame prints an input error whole, whatever bytes it holds.
+TEST(ProgramFrame, PrintsTheWholeMessage) {
+  std::ostringstream out, err;
+  common::Console console(out);
+  const int status = common::run_program("idwgrid", console, err, [] {
+    throw InputError(InputError::Kind::invalid, std::string("a\0b: what", 9));
+  });
+  EXPECT_EQ(status, common::exit_input);
+  EXPECT_EQ(err.str(), std::string("idwgrid: a\0b: what\n", 19));
 }
 
 struct ErrorCase {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -203,3 +204,85 @@ TEST(DistanceOrder, CoordinatesThatAreNotFiniteTakeTheLiteralPath) {
 }
 
 }  // namespace
+
+// Both selections of every method around each node, compared bit for bit.
+void expect_literal_selections(const Points& points,
+                               const std::vector<std::pair<float, float>>& nodes,
+                               const std::string& name) {
+  DistanceOrder literal(points, Selection::literal), indexed(points);
+  for (const auto& [xp, yp] : nodes) {
+    for (int method = 1; method <= 4; ++method) {
+      for (int nsel : {1, 2, 3}) {
+        const std::string where = name + ", node " + std::to_string(xp) + " " +
+                                  std::to_string(yp) + ", method " + std::to_string(method) +
+                                  ", nsel " + std::to_string(nsel);
+        float z_literal = -1, z_indexed = -1;
+        gridding::idwnode(literal, nsel, xp, yp, z_literal, 2, method);
+        gridding::idwnode(indexed, nsel, xp, yp, z_indexed, 2, method);
+        EXPECT_TRUE(same_bits(z_literal, z_indexed)) << where << ": " << z_literal << " " << z_indexed;
+        gridding::NeighbourArray xs[2], ys[2], zs[2];
+        std::vector<float> selected[2];
+        const int n0 = gridding::search(literal, nsel, xp, yp, method, xs[0], ys[0], zs[0]);
+        const int n1 = gridding::search(indexed, nsel, xp, yp, method, xs[1], ys[1], zs[1]);
+        for (int n = 1; n <= n0; ++n) selected[0].push_back(zs[0](n));
+        for (int n = 1; n <= n1; ++n) selected[1].push_back(zs[1](n));
+        EXPECT_EQ(selected[0], selected[1]) << where;
+      }
+    }
+  }
+}
+
+// Points a few hundred apart with one or more points very far away: the bounds that let a
+// sector selection stop early must hold at every magnitude of finite coordinates, also where
+// distances or offsets overflow single precision.
+TEST(DistanceOrder, FarPointsGiveTheLiteralSelection) {
+  const float big = 3e38f;
+  const std::pair<const char*, std::vector<std::pair<float, float>>> cases[] = {
+      {"west at -1e20", {{-1e20f, 0}}},
+      {"east at 1e20", {{1e20f, 0}}},
+      {"south at -1e20", {{0, -1e20f}}},
+      {"north-east at 1e30", {{1e30f, 1e30f}}},
+      {"south-west at -1e30", {{-1e30f, -1e30f}}},
+      {"west at -3e38", {{-big, 0}}},
+      {"corners at 3e38", {{-big, -big}, {big, big}}},
+      {"opposite corners at 3e38", {{-big, big}, {big, -big}}},
+      {"mixture", {{-1e20f, 0}, {0, 1e30f}, {big, -big}, {5e15f, -7e10f}}},
+      {"near and far on one ray", {{-1e20f, -1.25e20f}, {-4e20f, -5e20f}}},
+  };
+  const float cluster[][2] = {{-300, -100}, {-300, 100}, {400, 100}, {-100, 400},
+                              {200, -450},  {560, 0},    {0, 500},   {600, 50},
+                              {-400, -500}, {50, -60},   {-250, 320}, {330, -280}};
+  const std::vector<std::pair<float, float>> nodes = {
+      {0, 0},      {-120, 35},  {333, -17},  {-700, 0}, {0, 900},
+      {610, -510}, {1e6f, 0},   {-1e20f, 5}, {-big, big}, {big, 0}};
+  for (const auto& [name, far] : cases) {
+    Points points;
+    for (const auto& [x, y] : far) add(points, x, y, 0);
+    for (const auto& c : cluster) add(points, c[0], c[1], static_cast<float>(points.npts + 1));
+    expect_literal_selections(points, nodes, name);
+  }
+}
+
+// Points a few of the smallest subnormal numbers apart: their distances round to whole
+// multiples of that number, up or down by almost half of it. Around (0, 0) the point
+// (2, 2) rounds up to 3 and the same key comes for (-3, 0); once (-3, 0) is taken, quadrant
+// 1 still holds (2, 2) although the box reaches only 2.83 into it.
+TEST(DistanceOrder, SubnormalDistancesGiveTheLiteralSelection) {
+  const float unit = std::numeric_limits<float>::denorm_min();
+  const std::pair<const char*, std::vector<std::pair<int, int>>> cases[] = {
+      {"rounded up, west first", {{0, 1}, {1, 0}, {-3, 0}, {2, 2}}},
+      {"rounded up, north-east first", {{0, 1}, {1, 0}, {2, 2}, {-3, 0}}},
+      {"lattice", {{-2, -2}, {-1, 3}, {0, 0}, {1, -2}, {2, 2}, {3, 1}, {-3, 0}, {0, -3}, {1, 1}}},
+  };
+  std::vector<std::pair<float, float>> nodes;
+  for (int j = -4; j <= 4; ++j) {
+    for (int i = -4; i <= 4; ++i) nodes.push_back({unit * static_cast<float>(i), unit * static_cast<float>(j)});
+  }
+  for (const auto& [name, lattice] : cases) {
+    Points points;
+    for (const auto& [i, j] : lattice) {
+      add(points, unit * static_cast<float>(i), unit * static_cast<float>(j), static_cast<float>(points.npts + 1));
+    }
+    expect_literal_selections(points, nodes, name);
+  }
+}

@@ -493,6 +493,21 @@ TEST(FlowrunErrors, NameFileAskedAgainUntilEndOfInput) {
                    " (name of the name file)\n");
 }
 
+// A control character in a file name is an input error naming the answer or line, not a
+// name to ask for again.
+TEST(FlowrunErrors, ControlCharacterInAFileName) {
+  test::TempDir dir;
+  const test::RunResult answer = test::run_program("flowrun", dir.path(), "names\x1b.dat\n");
+  EXPECT_EQ(answer.status, 2);
+  EXPECT_EQ(answer.err, "flowrun: console answer, line 1: expected a file name without control "
+                        "characters (name of the name file), found \"names\\x1B.dat\"\n");
+  test::write_file(dir / "names.dat", "model.dat\nsolver.dat\nobs.dat\nobs.out\nproto\r.out\n");
+  const test::RunResult line = test::run_program("flowrun", dir.path(), "names.dat\n");
+  EXPECT_EQ(line.status, 2);
+  EXPECT_EQ(line.err, "flowrun: names.dat, line 5: expected a file name without control "
+                      "characters (protocol file name), found \"proto\\x0D.out\"\n");
+}
+
 TEST(FlowrunErrors, MissingModelFile) {
   test::TempDir dir;
   test::write_file(dir / "names.dat", names_file);
@@ -537,6 +552,8 @@ TEST(FlowrunErrors, InputErrorsNameTheItem) {
        "model.dat, line 21: time-step multiplier gives a step of no length in this stress period"},
       {[](Model& m, Solver&) { m.mode = 1, m.nstep = 40, m.tmult = 1e10; },
        "time-step multiplier gives a step of no length in this stress period"},
+      {[](Model& m, Solver&) { m.delx[2] = 0; }, "width of column 3 must be above 0, found 0"},
+      {[](Model& m, Solver&) { m.dely[1] = -5; }, "height of row 2 must be above 0, found -5"},
       {[](Model&, Solver& s) { s.precond = 2; }, "solver.dat, line 4: preconditioner 2 is outside 0..1"},
   };
   for (const Case& c : cases) {

@@ -123,6 +123,10 @@ TEST(ParamfitInputs, ErrorsEndTheRunWithStatus2) {
       {"short name file", [](Problem& p) { p.name_file = "valley.dat\nopt.ctl\n"; },
        "paramfit: NAMEFILE.DAT, line 3: unexpected end of file, expected a line (observation "
        "file name)\n"},
+      {"control character in a file name",
+       [](Problem& p) { p.name_file = "valley.dat\nopt\x01.ctl\n"; },
+       "paramfit: NAMEFILE.DAT, line 2: expected a file name without control characters "
+       "(optimization-control file name), found \"opt\\x01.ctl\"\n"},
       {"preconditioner 2", [](Problem& p) { p.control = "50\n0\n1e-9\n2\n"; },
        "paramfit: opt.ctl, line 4: preconditioner 2 is neither 0 (diagonal) nor 1 (incomplete "
        "Cholesky)\n"},
@@ -137,6 +141,8 @@ TEST(ParamfitInputs, ErrorsEndTheRunWithStatus2) {
        },
        "paramfit: opt.ctl: the residual saturated thickness must be above 0 for an unconfined "
        "model, found 0\n"},
+      {"column of negative width", [](Problem& p) { p.model.delx[9] = -100; },
+       "paramfit: valley.dat, line 21: width of column 10 must be above 0, found -100\n"},
       {"too many columns", [](Problem& p) { p.model.nx = 152; },
        "paramfit: valley.dat, line 9: number of columns 152 is outside 1..151\n"},
       {"no point inside the model", [](Problem& p) { p.observations = "A 10 10 45\n"; },

@@ -668,7 +668,12 @@ TEST(TransrunInput, BadModelsStopBeforeAnyResultFile) {
       {"updated cell without thickness", model([](Model& m) { m.thickness(1, 1) = 0; }),
        "model.dat: cell (1, 1) takes part in transport with a thickness of 0"},
       {"column of width 0", model([](Model& m) { m.delx[1] = 0; }),
-       "model.dat: cell (2, 1) takes part in transport with a column width of 0"},
+       "model.dat, line 19: width of column 2 must be above 0, found 0"},
+      {"row of negative width outside transport", model([](Model& m) {
+         m.dely[0] = -10;
+         for (int i = 1; i <= m.nx; ++i) m.tflag(i, 1) = 0;
+       }),
+       "model.dat, line 21: width of row 1 must be above 0, found -10"},
       {"no retardation factor", model([](Model& m) { m.retard = 0; }),
        "model.dat: cell (1, 1) takes part in transport with a retardation factor of 0"},
       {"a limit below the smallest single value gives a step of 0", model([](Model& m) {
@@ -717,6 +722,13 @@ TEST(TransrunInput, MissingFilesAndTheEndOfTheAnswers) {
        "console answer, line 1: unexpected end of file, expected a line (name of the name-file)"},
       {"answers end after a wrong name", "model.dat\nbtc.dat\nconc.dat\n", "wrong.txt\n",
        "console answer, line 2: unexpected end of file"},
+      {"control character in the answer", "model.dat\nbtc.dat\nconc.dat\n",
+       std::string("names.txt\0\n", 11),
+       "console answer, line 1: expected a file name without control characters (name of the "
+       "name-file), found \"names.txt\\x00\""},
+      {"tab in a file name", "model.dat\nbtc.dat\tx\nconc.dat\n", "names.txt\n",
+       "names.txt, line 2: expected a file name without control characters (breakthrough file "
+       "name), found \"btc.dat\\x09x\""},
       {"name file of two lines", "model.dat\nbtc.dat\n", "names.txt\n",
        "names.txt, line 3: unexpected end of file, expected a line (concentration file name)"},
       {"missing model file", "nothing.dat\nbtc.dat\nconc.dat\n", "names.txt\n",

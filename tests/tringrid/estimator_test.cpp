@@ -1,6 +1,7 @@
 // Neighbour selection and the estimator's entry.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <span>
@@ -378,6 +379,47 @@ TEST(Idbvip, AfterAFailedTriangulationLaterCallsLeaveTheValues) {
   EXPECT_EQ(z[0], 7.0f);
   EXPECT_EQ(e.call(2, 3, p, x, y, z), "");
   EXPECT_EQ(z[0], 7.0f);
+}
+
+// Derivatives or polynomial coefficients that overflow single precision leave some nodes
+// without a number: those keep their values, and no node gets a value that is not a number.
+TEST(Idbvip, NodesWithoutANumberKeepTheirValues) {
+  struct Case {
+    const char* name;
+    Points points;
+    std::vector<float> xi, yi;  // nodes besides a grid around the data
+  };
+  Points large_value;
+  for (const auto& [x, y, z] : {std::array<double, 3>{0, 0, 1}, {10, 0, 2}, {0, 10, 3},
+                                {10, 10, 4}, {5, 5, 3e38}, {3, 7, 1.5}, {8, 2, 3.5}}) {
+    large_value.add(x, y, z);
+  }
+  // Two points 1.1e-20 apart whose values differ by 0.1: the second derivatives overflow.
+  Points close_pair;
+  for (const auto& [x, y, z] :
+       {std::array<double, 3>{4.51285124, 5.92915916, -9.48148441}, {0, 0, -9.30919266},
+        {4.79479766e-21, 9.80812367e-21, -9.42067623}, {3.95245075, 7.69363785, 7.1385932},
+        {5.42010689, -1.58991635, -3.40529871}, {-6.4387064, 5.93117142, 6.76132917},
+        {-3.50723314, -9.44363689, -3.84235096}, {-7.99415588, 8.56218147, 7.05082321},
+        {9.53832245, 4.05704117, 0.471105576}, {-0.371019244, 9.03870392, -2.11467624},
+        {7.75992966, 7.73551846, 0.360651016}, {-1.05556786, -2.54502416, -3.35507679},
+        {4.20709133, 1.52912021, -0.887131691}}) {
+    close_pair.add(x, y, z);
+  }
+  for (const Case& c : {Case{"a value near the largest", large_value, {}, {}},
+                        Case{"two points very close", close_pair, {4.79479766e-21f}, {0}}}) {
+    std::vector<float> xi = c.xi, yi = c.yi;
+    grid_nodes(xi, yi, -12, 12, 7);
+    Estimator e;
+    int kept = 0;
+    for (std::size_t k = 0; k < xi.size(); ++k) {
+      std::vector<float> x{xi[k]}, y{yi[k]}, z{7.0f};
+      ASSERT_EQ(e.call(k == 0 ? 1 : 2, 6, c.points, x, y, z), "") << c.name;
+      EXPECT_FALSE(std::isnan(z[0])) << c.name << ", node " << xi[k] << " " << yi[k];
+      if (z[0] == 7.0f) ++kept;
+    }
+    EXPECT_GT(kept, 0) << c.name;
+  }
 }
 
 }  // namespace

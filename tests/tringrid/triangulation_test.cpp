@@ -180,6 +180,13 @@ TEST(Idtang, ErrorMessages) {
   identical.add(7, 1);
   identical.add(-1.5, 2);
   identical.add(3, 9);
+  // Points 1e-38 apart: their squared distance is 0 in single precision.
+  Points subnormal_apart;
+  subnormal_apart.add(0, 0);
+  subnormal_apart.add(10, 0);
+  subnormal_apart.add(0, 10);
+  subnormal_apart.add(1e-38, 0);
+  subnormal_apart.add(10, 10);
   // Within 1e-6 of the closest pair's length off its line.
   Points collinear;
   collinear.add(0, 0);
@@ -193,6 +200,9 @@ TEST(Idtang, ErrorMessages) {
       {"identical", identical,
        "\n***   IDENTICAL DATA POINTS.\n  NDP =    6     IP1 =    1     IP2 =    5     XD = "
        "-0.1500E+01     YD =  0.2000E+01\nERROR DETECTED IN ROUTINE   IDTANG\n\n"},
+      {"a subnormal distance apart", subnormal_apart,
+       "\n***   IDENTICAL DATA POINTS.\n  NDP =    5     IP1 =    1     IP2 =    4     XD = "
+       " 0.0000E+00     YD =  0.0000E+00\nERROR DETECTED IN ROUTINE   IDTANG\n\n"},
       {"collinear", collinear,
        "\n***   ALL COLLINEAR DATA POINTS.\n  NDP =    5\nERROR DETECTED IN ROUTINE   "
        "IDTANG\n\n"},

@@ -1,0 +1,127 @@
+// Degenerate inputs (most found by fuzzing) that once ended in a wrong result or a lost
+// message. Each row runs one program end to end in a scratch copy of a folder of
+// tests/data/regression/, with one file of that folder on standard input, and checks the
+// exit status, texts that standard output and standard error must hold, and result files.
+// To add a case, put its input files into a new folder and add a row.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ResultFile {
+  std::string name;
+  std::optional<std::string> text;  // the whole file; none: the file must not exist
+};
+
+struct Row {
+  std::string name;     // of the test
+  std::string folder;   // in tests/data/regression
+  std::string program;
+  std::string answers;  // file of the folder given on standard input
+  int status = 0;
+  std::string out = "";  // a text that standard output must hold
+  std::string err = "";  // a text that standard error must hold: a message with its line end
+  std::vector<ResultFile> files = {};
+};
+
+const std::string zeros_3_by_3 =
+    " 3 3\n"
+    "   0.0000000E+00   0.0000000E+00   0.0000000E+00\n"
+    "   0.0000000E+00   0.0000000E+00   0.0000000E+00\n"
+    "   0.0000000E+00   0.0000000E+00   0.0000000E+00\n";
+
+const Row rows[] = {
+    // A point 1e20 away must not end the octant selection before the point of octant 2
+    // that the selection of all points in distance order takes.
+    {.name = "FarPointOctantsIdwgrid",
+     .folder = "far-point-octants",
+     .program = "idwgrid",
+     .answers = "idwgrid.answers",
+     .files = {{"out.grd", " 1 1\n   6.3049970E+00\n"}}},
+    {.name = "FarPointOctantsKriging",
+     .folder = "far-point-octants",
+     .program = "kriging",
+     .answers = "kriging.answers",
+     .files = {{"out_k.grd", " 1 1\n   5.4911675E+00\n"}}},
+    // Points 1e-38 apart have a squared distance of 0 in single precision: identical.
+    {.name = "SubnormalSpacing",
+     .folder = "subnormal-spacing",
+     .program = "tringrid",
+     .answers = "tringrid.answers",
+     .out = "***   IDENTICAL DATA POINTS.\n  NDP =    8     IP1 =    1     IP2 =    8     XD =  "
+            "0.0000E+00     YD =  0.0000E+00\n",
+     .files = {{"out.grd", zeros_3_by_3}}},
+    // A NUL in a file name: the file system would take the name only up to it.
+    {.name = "NulInFileNameIdwgrid",
+     .folder = "nul-in-file-name",
+     .program = "idwgrid",
+     .answers = "idwgrid.answers",
+     .status = 2,
+     .err = "idwgrid: console answer, line 1: expected a file name without control characters "
+            "(point file name), found \"points.dat\\x00\"\n",
+     .files = {{"out.grd", std::nullopt}}},
+    {.name = "NulInFileNameFieldgen",
+     .folder = "nul-in-file-name",
+     .program = "fieldgen",
+     .answers = "fieldgen.answers",
+     .status = 2,
+     .err = "fieldgen: console answer, line 1: expected a file name without control characters "
+            "(output name stem), found \"a\\x00b\"\n",
+     .files = {{"a", std::nullopt}, {"a.1", std::nullopt}}},
+    // An inactive column of negative width beside an active one of the same positive width:
+    // the face between them divides by 0.
+    {.name = "NegativeWidth",
+     .folder = "negative-width",
+     .program = "transrun",
+     .answers = "transrun.answers",
+     .status = 2,
+     .err = "transrun: plume.dat, line 22: width of column 5 must be above 0, found -10\n",
+     .files = {{"plume.btc", std::nullopt}, {"plume.con", std::nullopt}}},
+    // The example's control file with a Marquardt-lambda factor of 0.
+    {.name = "LambdaFactorZero",
+     .folder = "lambda-factor-zero",
+     .program = "paramfit",
+     .answers = "paramfit.answers",
+     .status = 2,
+     .err = "paramfit: control.dat, line 6: Marquardt-lambda factor must be a finite number "
+            "above 0, found 0\n",
+     .files = {{"valley.dat.PRF", std::nullopt}}},
+};
+
+// A failing row is named, not shown as bytes.
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
+class Regression : public testing::TestWithParam<Row> {};
+
+TEST_P(Regression, GivesTheExpectedResult) {
+  const Row& row = GetParam();
+  test::TempDir dir;
+  const fs::path inputs = fs::path(GWS_TEST_DATA) / "regression" / row.folder;
+  fs::copy(inputs, dir.path(), fs::copy_options::recursive);
+  const test::RunResult run =
+      test::run_program(row.program, dir.path(), test::read_file(inputs / row.answers));
+  EXPECT_EQ(run.status, row.status) << run.err;
+  EXPECT_NE(run.out.find(row.out), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find(row.err), std::string::npos) << run.err;
+  for (const ResultFile& file : row.files) {
+    if (file.text) {
+      EXPECT_EQ(test::read_file(dir / file.name), *file.text) << file.name;
+    } else {
+      EXPECT_FALSE(fs::exists(dir / file.name)) << file.name << " was written";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Regression, testing::ValuesIn(rows),
+                         [](const testing::TestParamInfo<Row>& info) { return info.param.name; });
+
+}  // namespace
