@@ -116,7 +116,11 @@ void idbvip(common::Console& console, State& state, int md, int ncp, int ndp,
     // Derivatives or coefficients beyond single precision (values near its largest, points
     // very close for their difference in value) can leave no number: such a point gets
     // no value, as one that cannot be interpolated at all.
-    if (!std::isnan(z)) zi[k - 1] = z;
+    if (std::isnan(z)) {
+      ++state.points_without_number;
+    } else {
+      zi[k - 1] = z;
+    }
   }
 }
 

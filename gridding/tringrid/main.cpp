@@ -95,11 +95,14 @@ void tringrid_run(common::Console& console, std::ostream& err) {
                           });
   gridding::write_grid_values(names.grid_values, grid, zg);
   // After a message of the first node the estimator writes no node at all.
+  const common::Warnings warn("tringrid", err);
   if (!state.prepared) {
-    gridding::report_nodes_left(console, common::Warnings("tringrid", err),
-                                static_cast<long long>(grid.nx) * grid.ny,
+    gridding::report_nodes_left(console, warn, static_cast<long long>(grid.nx) * grid.ny,
                                 no_estimate_reason(ncp, points.npts));
   }
+  gridding::report_nodes_left(console, warn, state.points_without_number,
+                              "for a polynomial that gives no number (values or derivatives "
+                              "beyond single precision)");
 }
 
 }  // namespace

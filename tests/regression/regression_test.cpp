@@ -59,7 +59,22 @@ const Row rows[] = {
      .answers = "tringrid.answers",
      .out = "***   IDENTICAL DATA POINTS.\n  NDP =    8     IP1 =    1     IP2 =    8     XD =  "
             "0.0000E+00     YD =  0.0000E+00\n",
+     .err = "tringrid: grid nodes left at 0.0 for identical data points or data points all on "
+            "one line: 9\n",
      .files = {{"out.grd", zeros_3_by_3}}},
+    // A value near the largest single-precision number: the polynomial of the triangle
+    // around the data point (0, 0) overflows into no number there; the node keeps 0.0.
+    {.name = "ValueNearTheLargest",
+     .folder = "value-near-largest",
+     .program = "tringrid",
+     .answers = "tringrid.answers",
+     .err = "tringrid: grid nodes left at 0.0 for a polynomial that gives no number (values or "
+            "derivatives beyond single precision): 1\n",
+     .files = {{"out.grd",
+                " 3 3\n"
+                "  -1.4109565E+38  -1.1725456E+37  -2.6999999E+37\n"
+                "  -1.5982431E+38   0.0000000E+00  -1.2554402E+37\n"
+                "  -2.9700001E+38  -1.6437110E+38  -1.5368294E+38\n"}}},
     // A NUL in a file name: the file system would take the name only up to it.
     {.name = "NulInFileNameIdwgrid",
      .folder = "nul-in-file-name",

@@ -419,6 +419,7 @@ TEST(Idbvip, NodesWithoutANumberKeepTheirValues) {
       if (z[0] == 7.0f) ++kept;
     }
     EXPECT_GT(kept, 0) << c.name;
+    EXPECT_EQ(e.state.points_without_number, kept) << c.name;
   }
 }
 
