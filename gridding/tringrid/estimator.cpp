@@ -113,10 +113,11 @@ void idbvip(common::Console& console, State& state, int md, int ncp, int ndp,
     float z = 0;
     idptip(state.interpolator, xd, yd, zd, state.ntri, tri_vtx, state.nbrd, brd_seg, pdrv,
            iw(codes + k), xi[k - 1], yi[k - 1], z);
-    // Derivatives or coefficients beyond single precision (values near its largest, points
-    // very close for their difference in value) can leave no number: such a point gets
-    // no value, as one that cannot be interpolated at all.
-    if (std::isnan(z)) {
+    // Derivatives or coefficients beyond single precision (points extremely close, values
+    // within a few powers of ten of its largest) overflow into an infinity or no number,
+    // whatever the true value: such a point gets no value, as one that cannot be
+    // interpolated at all.
+    if (!std::isfinite(z)) {
       ++state.points_without_number;
     } else {
       zi[k - 1] = z;

@@ -122,7 +122,7 @@ struct State {
   bool prepared = false;
   // The derivative table in the real work array belongs to the current data.
   bool derivatives_current = false;
-  // Output points whose polynomial gave no number, over all calls.
+  // Output points whose polynomial gave no finite number, over all calls.
   long long points_without_number = 0;
   // The locator's tables and the derivatives depend on the data alone and are computed
   // once per data set. When set, every call rebuilds them as well (for comparison).

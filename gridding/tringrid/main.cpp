@@ -101,8 +101,8 @@ void tringrid_run(common::Console& console, std::ostream& err) {
                                 no_estimate_reason(ncp, points.npts));
   }
   gridding::report_nodes_left(console, warn, state.points_without_number,
-                              "for a polynomial that gives no number (values or derivatives "
-                              "beyond single precision)");
+                              "for a polynomial beyond single precision (points extremely "
+                              "close or values extremely large)");
 }
 
 }  // namespace

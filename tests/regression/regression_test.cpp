@@ -68,13 +68,37 @@ const Row rows[] = {
      .folder = "value-near-largest",
      .program = "tringrid",
      .answers = "tringrid.answers",
-     .err = "tringrid: grid nodes left at 0.0 for a polynomial that gives no number (values or "
-            "derivatives beyond single precision): 1\n",
+     .err = "tringrid: grid nodes left at 0.0 for a polynomial beyond single precision (points "
+            "extremely close or values extremely large): 1\n",
      .files = {{"out.grd",
                 " 3 3\n"
                 "  -1.4109565E+38  -1.1725456E+37  -2.6999999E+37\n"
                 "  -1.5982431E+38   0.0000000E+00  -1.2554402E+37\n"
                 "  -2.9700001E+38  -1.6437110E+38  -1.5368294E+38\n"}}},
+    // Points 1e-20 apart: the derivatives overflow single precision and the polynomials
+    // give no number; every node keeps 0.0 and the count says why.
+    {.name = "PointsExtremelyClose",
+     .folder = "points-extremely-close",
+     .program = "tringrid",
+     .answers = "tringrid.answers",
+     .err = "tringrid: grid nodes left at 0.0 for a polynomial beyond single precision (points "
+            "extremely close or values extremely large): 4\n",
+     .files = {{"out.grd",
+                " 2 2\n"
+                "   0.0000000E+00   0.0000000E+00\n"
+                "   0.0000000E+00   0.0000000E+00\n"}}},
+    // A value of 2e37 (the estimate at every node is within range): the coefficients of the
+    // polynomial overflow at one node, which gave -Infinity; it keeps 0.0.
+    {.name = "LargeValueOverflowsThePolynomial",
+     .folder = "large-value-overflow",
+     .program = "tringrid",
+     .answers = "tringrid.answers",
+     .err = "tringrid: grid nodes left at 0.0 for a polynomial beyond single precision (points "
+            "extremely close or values extremely large): 1\n",
+     .files = {{"out.grd",
+                " 2 2\n"
+                "   1.9791666E+36   1.2500004E+36\n"
+                "   1.2500004E+36   0.0000000E+00\n"}}},
     // A NUL in a file name: the file system would take the name only up to it.
     {.name = "NulInFileNameIdwgrid",
      .folder = "nul-in-file-name",

@@ -382,8 +382,8 @@ TEST(Idbvip, AfterAFailedTriangulationLaterCallsLeaveTheValues) {
 }
 
 // Derivatives or polynomial coefficients that overflow single precision leave some nodes
-// without a number: those keep their values, and no node gets a value that is not a number.
-TEST(Idbvip, NodesWithoutANumberKeepTheirValues) {
+// without a finite number: those keep their values, and no node gets an infinity or NaN.
+TEST(Idbvip, NodesWithoutAFiniteNumberKeepTheirValues) {
   struct Case {
     const char* name;
     Points points;
@@ -415,7 +415,7 @@ TEST(Idbvip, NodesWithoutANumberKeepTheirValues) {
     for (std::size_t k = 0; k < xi.size(); ++k) {
       std::vector<float> x{xi[k]}, y{yi[k]}, z{7.0f};
       ASSERT_EQ(e.call(k == 0 ? 1 : 2, 6, c.points, x, y, z), "") << c.name;
-      EXPECT_FALSE(std::isnan(z[0])) << c.name << ", node " << xi[k] << " " << yi[k];
+      EXPECT_TRUE(std::isfinite(z[0])) << c.name << ", node " << xi[k] << " " << yi[k];
       if (z[0] == 7.0f) ++kept;
     }
     EXPECT_GT(kept, 0) << c.name;
