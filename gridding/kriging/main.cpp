@@ -37,21 +37,27 @@ void run(common::Console& console, common::TextInput& input, std::ostream& err) 
   const auto order = std::make_unique<gridding::DistanceOrder>(*points);
   const auto work = std::make_unique<kriging::NodeWork>(*order, answers, nnb, variogram);
   const auto zg = std::make_unique<gridding::NodeValues>();
-  int singular = 0;
+  long long singular = 0, not_finite = 0;
   gridding::estimate_grid(console, *grid, gridding::progress_width, *zg,
                           [&](int i, int j, float xp, float yp, float& zp) {
                             if (const int p = hits.hit(i, j)) {
                               zp = points->z(p);
-                            } else if (!work->estimate(xp, yp, zp)) {
-                              ++singular;
+                              return;
+                            }
+                            switch (work->estimate(xp, yp, zp)) {
+                              case kriging::NodeWork::Outcome::estimated: break;
+                              case kriging::NodeWork::Outcome::singular: ++singular; break;
+                              case kriging::NodeWork::Outcome::not_finite: ++not_finite; break;
                             }
                           });
   gridding::write_grid_values(answers.files.grid_values, *grid, *zg);
 
-  // A node whose system no row exchange can solve keeps 0.0, the value of a node
-  // without an estimate.
-  gridding::report_nodes_left(console, common::Warnings("kriging", err), singular,
-                              "for a singular kriging system");
+  // A node without an estimate keeps 0.0.
+  const common::Warnings warn("kriging", err);
+  gridding::report_nodes_left(console, warn, singular, "for a singular kriging system");
+  gridding::report_nodes_left(console, warn, not_finite,
+                              "for a kriging system or estimate beyond single precision "
+                              "(variogram values or data values extremely large)");
 }
 
 }  // namespace

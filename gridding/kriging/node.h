@@ -19,9 +19,14 @@ class NodeWork {
       : order_(order), nsel_(answers.nsel), method_(answers.method), model_(answers.model),
         nnb_(nnb), variogram_(variogram) {}
 
-  // Estimates the node (xp, yp) into zp; false, with zp unchanged, when the node's system
-  // is singular.
-  bool estimate(float xp, float yp, float& zp);
+  enum class Outcome {
+    estimated,
+    singular,    // no row exchange solves the node's system
+    not_finite,  // variogram values or the estimate beyond single precision
+  };
+  // Estimates the node (xp, yp) into zp; zp stays unchanged unless the outcome is
+  // `estimated`.
+  Outcome estimate(float xp, float yp, float& zp);
 
  private:
   gridding::DistanceOrder& order_;

@@ -67,7 +67,7 @@ TEST(NodeWork, FastNeighbourOrderGivesTheLiteralEstimates) {
       for (int i = -4; i <= 26; ++i) {
         const float xp = float(i) * 0.5f + 0.25f, yp = float(j) * 0.5f;
         float expected = 0, got = 0;
-        const bool solved = slow->estimate(xp, yp, expected);
+        const kriging::NodeWork::Outcome solved = slow->estimate(xp, yp, expected);
         ASSERT_EQ(fast->estimate(xp, yp, got), solved);
         ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
             << "method " << s.method << " at " << xp << ", " << yp;

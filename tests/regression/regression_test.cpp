@@ -39,6 +39,11 @@ const std::string zeros_3_by_3 =
     "   0.0000000E+00   0.0000000E+00   0.0000000E+00\n"
     "   0.0000000E+00   0.0000000E+00   0.0000000E+00\n";
 
+const std::string zeros_2_by_2 =
+    " 2 2\n"
+    "   0.0000000E+00   0.0000000E+00\n"
+    "   0.0000000E+00   0.0000000E+00\n";
+
 const Row rows[] = {
     // A point 1e20 away must not end the octant selection before the point of octant 2
     // that the selection of all points in distance order takes.
@@ -83,10 +88,7 @@ const Row rows[] = {
      .answers = "tringrid.answers",
      .err = "tringrid: grid nodes left at 0.0 for a polynomial beyond single precision (points "
             "extremely close or values extremely large): 4\n",
-     .files = {{"out.grd",
-                " 2 2\n"
-                "   0.0000000E+00   0.0000000E+00\n"
-                "   0.0000000E+00   0.0000000E+00\n"}}},
+     .files = {{"out.grd", zeros_2_by_2}}},
     // A value of 2e37 (the estimate at every node is within range): the coefficients of the
     // polynomial overflow at one node, which gave -Infinity; it keeps 0.0.
     {.name = "LargeValueOverflowsThePolynomial",
@@ -99,6 +101,24 @@ const Row rows[] = {
                 " 2 2\n"
                 "   1.9791666E+36   1.2500004E+36\n"
                 "   1.2500004E+36   0.0000000E+00\n"}}},
+    // The power model's h^expo of points 1e21 apart overflows single precision; the
+    // system of infinities gave NaN at every node.
+    {.name = "PowerVariogramOverflow",
+     .folder = "power-variogram-overflow",
+     .program = "kriging",
+     .answers = "kriging.answers",
+     .err = "kriging: grid nodes left at 0.0 for a kriging system or estimate beyond single "
+            "precision (variogram values or data values extremely large): 4\n",
+     .files = {{"out.grd", zeros_2_by_2}}},
+    // A value of -1e20 makes the sill (the variance of the values) overflow single
+    // precision, and every variogram value of the spherical model with it.
+    {.name = "SillOverflow",
+     .folder = "sill-overflow",
+     .program = "kriging",
+     .answers = "kriging.answers",
+     .err = "kriging: grid nodes left at 0.0 for a kriging system or estimate beyond single "
+            "precision (variogram values or data values extremely large): 4\n",
+     .files = {{"out.grd", zeros_2_by_2}}},
     // A NUL in a file name: the file system would take the name only up to it.
     {.name = "NulInFileNameIdwgrid",
      .folder = "nul-in-file-name",
