@@ -82,6 +82,31 @@ void check_resid_thick(const State& s) {
                                    "unconfined model, found " + value.str()));
 }
 
+namespace {
+
+// A transmissivity is perturbed relative to its value for the derivatives: a zone that
+// starts at 0 or below (after clipping to its bounds, when bounds are on) gets no
+// perturbation and every derivative is 0/0; with an upper bound not above 0 every value
+// the optimizer may take is such a value.
+void check_transmissivity_zone(const State& s, const common::TextInput& in, int k) {
+  const ZoneGroup& group = s.group[1];
+  const std::string zone = " of transmissivity zone " + std::to_string(k);
+  if (s.bounds_sw != 1) {
+    common::check_value(in, group.pval(k) > 0, group.pval(k), "initial value" + zone,
+                        "above 0");
+    return;
+  }
+  common::check_value(in, group.upper(k) > 0, group.upper(k), "upper bound" + zone,
+                      "above 0");
+  double start = group.pval(k);
+  if (start < group.lower(k)) start = group.lower(k);
+  if (start > group.upper(k)) start = group.upper(k);
+  common::check_value(in, start > 0, group.pval(k), "initial value" + zone,
+                      "above 0 or raised above 0 by its lower bound");
+}
+
+}  // namespace
+
 void read_zone_file(State& s, common::TextInput& in) {
   static constexpr int file_order[n_groups] = {1, 3, 2, 4};
   const int nx = s.flow.nx, ny = s.flow.ny;
@@ -98,6 +123,7 @@ void read_zone_file(State& s, common::TextInput& in) {
           .item(group.pval(k), "initial value")
           .item(group.lower(k), "lower bound")
           .item(group.upper(k), "upper bound");
+      if (g == 1 && has_feature(s, g)) check_transmissivity_zone(s, in, k);
     }
     // Zone numbers of a group that takes part select its parameters; one above the zone
     // count would select another group's parameter or a value beyond the vector.

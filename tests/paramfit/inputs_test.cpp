@@ -112,6 +112,42 @@ TEST(ZoneParameterFile, CountsAndZoneNumbersBeyondTheirLimits) {
   }
 }
 
+// A transmissivity zone is perturbed relative to its value: one that starts at 0 or below,
+// after clipping when bounds are on, or whose upper bound allows nothing above 0, cannot
+// be calibrated.
+TEST(ZoneParameterFile, TransmissivityZonesThatCannotBePerturbed) {
+  struct Case {
+    int bounds_sw;
+    std::string zone_2, message;  // no message: accepted
+  };
+  const Case cases[] = {
+      {0, "2 0 1e-5 1e-1\n",
+       "zones.dat, line 3: initial value of transmissivity zone 2 must be above 0, found 0"},
+      {0, "2 -2e-3 1e-5 1e-1\n",
+       "zones.dat, line 3: initial value of transmissivity zone 2 must be above 0, found -0.002"},
+      {1, "2 2e-3 1e-5 0\n",
+       "zones.dat, line 3: upper bound of transmissivity zone 2 must be above 0, found 0"},
+      {1, "2 0 0 1e-1\n",
+       "zones.dat, line 3: initial value of transmissivity zone 2 must be above 0 or raised "
+       "above 0 by its lower bound, found 0"},
+      {1, "2 0 1e-5 1e-1\n", ""},
+      {1, "2 5 1e-5 1e-1\n", ""},
+  };
+  for (const auto& c : cases) {
+    auto s = model(1, 1);
+    s->bounds_sw = c.bounds_sw;
+    std::string text = four_groups;
+    const std::string from = "2 2e-3 1e-5 1e-1\n";
+    text.replace(text.find(from), from.size(), c.zone_2);
+    try {
+      read_zones(*s, text);
+      EXPECT_EQ(c.message, "") << "no error for " << c.zone_2;
+    } catch (const common::InputError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
 TEST(ZoneParameterFile, MoreThan200ParametersInAll) {
   auto s = model(1, 1);
   std::ostringstream text;

@@ -154,6 +154,16 @@ const Row rows[] = {
      .err = "paramfit: control.dat, line 6: Marquardt-lambda factor must be a finite number "
             "above 0, found 0\n",
      .files = {{"valley.dat.PRF", std::nullopt}}},
+    // The example with transmissivity zone 1 starting at 0: a relative perturbation of 0
+    // made every derivative 0/0 and every value NaN.
+    {.name = "TransmissivityZoneZero",
+     .folder = "transmissivity-zone-zero",
+     .program = "paramfit",
+     .answers = "paramfit.answers",
+     .status = 2,
+     .err = "paramfit: zones.dat, line 2: initial value of transmissivity zone 1 must be above 0 "
+            "or raised above 0 by its lower bound, found 0\n",
+     .files = {{"valley.dat.PRF", std::nullopt}}},
 };
 
 // A failing row is named, not shown as bytes.
