@@ -1,0 +1,23 @@
+// Runs fuzz inputs the way the programs run: the files of an input are written into a scratch
+// folder of their own, and the run takes place in that folder with the answers on standard
+// input.
+#pragma once
+
+#include <functional>
+
+#include "tests/fuzz/container.h"
+
+namespace fuzz {
+
+// Called from LLVMFuzzerInitialize with libFuzzer's command line, which it may extend: a
+// crash is saved while the failing run is still in the scratch folder, so crash files get
+// the absolute path of the folder the fuzzer was started in. Also caps the size of every
+// file a run writes, so that no input can fill the disk.
+void initialize(int* argc, char*** argv);
+
+// Empties the scratch folder, writes the files of `input` into it and calls `run` there,
+// with std::cin reading the answers and std::cout and std::cerr discarded (shown when the
+// environment variable GWS_FUZZ_VERBOSE is set).
+void run_in_scratch(const Container& input, const std::function<void()>& run);
+
+}  // namespace fuzz
