@@ -1,11 +1,14 @@
 #include "tests/fuzz/harness.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <sstream>
 #include <streambuf>
@@ -29,13 +32,30 @@ class Discard : public std::streambuf {
   std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
+constexpr std::string_view scratch_prefix = "gws-fuzz-";
+
+// Removes the scratch folders of fuzzers that were killed (timeouts and crashes in fork
+// mode): each folder's name holds the process id of its fuzzer.
+void remove_orphans(const fs::path& tmp) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(tmp, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.compare(0, scratch_prefix.size(), scratch_prefix) != 0) continue;
+    const pid_t pid = std::atoi(name.c_str() + scratch_prefix.size());
+    if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), ec);
+  }
+}
+
 struct Folders {
   fs::path home;     // where the fuzzer was started
   fs::path scratch;  // where every run takes place
 
   Folders() : home(fs::current_path()) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = (fs::path(tmp && *tmp ? tmp : "/tmp") / "gws-fuzz-XXXXXX").string();
+    const char* tmpdir = std::getenv("TMPDIR");
+    const fs::path tmp = tmpdir && *tmpdir ? tmpdir : "/tmp";
+    remove_orphans(tmp);
+    std::string pattern =
+        (tmp / (std::string(scratch_prefix) + std::to_string(getpid()) + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) {
       std::perror("gws fuzz: cannot create the scratch folder");
       std::abort();
@@ -108,6 +128,8 @@ void initialize(int* argc, char*** argv) {
     if (!replaced) args.emplace_back(arg);
   }
   if (!prefix_given) args.push_back(absolute_flag("-artifact_prefix=", ""));
+  // A write beyond the cap below fails; libFuzzer must not take its signal for a crash.
+  args.emplace_back("-handle_xfsz=0");
   for (std::string& arg : args) pointers.push_back(arg.data());
   pointers.push_back(nullptr);
   *argc = static_cast<int>(args.size());
@@ -137,6 +159,21 @@ void run_in_scratch(const Container& input, const std::function<void()>& run) {
   Redirect err(std::cerr, verbose ? std::cerr.rdbuf() : &discard);
   InFolder there(scratch);
   run();
+}
+
+std::string written_file_holding(const Container& input, std::string_view text) {
+  for (const auto& entry : fs::directory_iterator(folders().scratch)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    const std::string contents{std::istreambuf_iterator<char>(file), {}};
+    const std::string name = entry.path().filename().string();
+    bool input_file = false;
+    for (const File& given : input.files) {
+      if (given.name == name && given.contents == contents) input_file = true;
+    }
+    if (!input_file && contents.find(text) != std::string::npos) return name;
+  }
+  return {};
 }
 
 }  // namespace fuzz

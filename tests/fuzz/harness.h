@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "tests/fuzz/container.h"
 
@@ -19,5 +21,9 @@ void initialize(int* argc, char*** argv);
 // with std::cin reading the answers and std::cout and std::cerr discarded (shown when the
 // environment variable GWS_FUZZ_VERBOSE is set).
 void run_in_scratch(const Container& input, const std::function<void()>& run);
+
+// The name of a file that the last run wrote (one that is not an input file as given) and
+// that holds `text`; empty when there is none.
+std::string written_file_holding(const Container& input, std::string_view text);
 
 }  // namespace fuzz

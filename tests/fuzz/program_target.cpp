@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
 
 #include "tests/fuzz/harness.h"
 
@@ -29,6 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (status < 0 || status > 2) {
     std::fprintf(stderr, "gws fuzz: the run ended with exit status %d\n", status);
     std::abort();
+  }
+  // Every real read is finite, so a NaN in a result is a fault; the check is optional
+  // because the known ones would stop every session.
+  if (status == 0 && std::getenv("GWS_FUZZ_NAN")) {
+    const std::string file = fuzz::written_file_holding(*input, "NaN");
+    if (!file.empty()) {
+      std::fprintf(stderr, "gws fuzz: a normal run wrote NaN into %s\n", file.c_str());
+      std::abort();
+    }
   }
   return 0;
 }
