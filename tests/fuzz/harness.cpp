@@ -111,39 +111,6 @@ class InFolder {
 
 }  // namespace
 
-void initialize(int* argc, char*** argv) {
-  static std::vector<std::string> args;
-  static std::vector<char*> pointers;
-  bool prefix_given = false;
-  for (int k = 0; k < *argc; ++k) {
-    const std::string_view arg = (*argv)[k];
-    bool replaced = false;
-    for (std::string_view flag : {"-artifact_prefix=", "-exact_artifact_path="}) {
-      if (arg.substr(0, flag.size()) == flag) {
-        args.push_back(absolute_flag(flag, arg.substr(flag.size())));
-        prefix_given = true;
-        replaced = true;
-      }
-    }
-    if (!replaced) args.emplace_back(arg);
-  }
-  if (!prefix_given) args.push_back(absolute_flag("-artifact_prefix=", ""));
-  // A write beyond the cap below fails; libFuzzer must not take its signal for a crash.
-  args.emplace_back("-handle_xfsz=0");
-  for (std::string& arg : args) pointers.push_back(arg.data());
-  pointers.push_back(nullptr);
-  *argc = static_cast<int>(args.size());
-  *argv = pointers.data();
-
-  rlimit limit{};
-  getrlimit(RLIMIT_FSIZE, &limit);
-  if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > max_file_size) {
-    limit.rlim_cur = max_file_size;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  std::signal(SIGXFSZ, SIG_IGN);
-}
-
 void run_in_scratch(const Container& input, const std::function<void()>& run) {
   const fs::path& scratch = folders().scratch;
   for (const auto& entry : fs::directory_iterator(scratch)) fs::remove_all(entry.path());
@@ -177,3 +144,38 @@ std::string written_file_holding(const Container& input, std::string_view text) 
 }
 
 }  // namespace fuzz
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  using fuzz::absolute_flag, fuzz::max_file_size;
+  static std::vector<std::string> args;
+  static std::vector<char*> pointers;
+  bool prefix_given = false;
+  for (int k = 0; k < *argc; ++k) {
+    const std::string_view arg = (*argv)[k];
+    bool replaced = false;
+    for (std::string_view flag : {"-artifact_prefix=", "-exact_artifact_path="}) {
+      if (arg.substr(0, flag.size()) == flag) {
+        args.push_back(absolute_flag(flag, arg.substr(flag.size())));
+        prefix_given = true;
+        replaced = true;
+      }
+    }
+    if (!replaced) args.emplace_back(arg);
+  }
+  if (!prefix_given) args.push_back(absolute_flag("-artifact_prefix=", ""));
+  // A write beyond the cap below fails; libFuzzer must not take its signal for a crash.
+  args.emplace_back("-handle_xfsz=0");
+  for (std::string& arg : args) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  *argc = static_cast<int>(args.size());
+  *argv = pointers.data();
+
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > max_file_size) {
+    limit.rlim_cur = max_file_size;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  std::signal(SIGXFSZ, SIG_IGN);
+  return 0;
+}

@@ -1,6 +1,11 @@
 // Runs fuzz inputs the way the programs run: the files of an input are written into a scratch
 // folder of their own, and the run takes place in that folder with the answers on standard
 // input.
+//
+// The harness also defines LLVMFuzzerInitialize for every target. It extends libFuzzer's
+// command line: a crash is saved while the failing run is still in the scratch folder, so
+// crash files get the absolute path of the folder the fuzzer was started in. And it caps the
+// size of every file a run writes, so that no input can fill the disk.
 #pragma once
 
 #include <functional>
@@ -10,12 +15,6 @@
 #include "tests/fuzz/container.h"
 
 namespace fuzz {
-
-// Called from LLVMFuzzerInitialize with libFuzzer's command line, which it may extend: a
-// crash is saved while the failing run is still in the scratch folder, so crash files get
-// the absolute path of the folder the fuzzer was started in. Also caps the size of every
-// file a run writes, so that no input can fill the disk.
-void initialize(int* argc, char*** argv);
 
 // Empties the scratch folder, writes the files of `input` into it and calls `run` there,
 // with std::cin reading the answers and std::cout and std::cerr discarded (shown when the

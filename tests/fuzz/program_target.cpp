@@ -12,11 +12,6 @@
 
 int gws_program_main();
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  fuzz::initialize(argc, argv);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto input = fuzz::unpack({reinterpret_cast<const char*>(data), size});
   if (!input) return -1;
