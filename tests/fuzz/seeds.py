@@ -4,7 +4,8 @@
   seeds.py pack-seeds <source folder> <out>   seed corpora from examples/ and tests/data into
                                               <out>/seeds/<target>, empty <out>/corpus/<target>
   seeds.py pack <folder> <answers file>       one input from a folder: the answers file and
-                                              every other file of the folder, to stdout
+                                              every other file of the folder but README.md,
+                                              to stdout
   seeds.py unpack <input> <folder> [<name>]   the answers (to <name>, default "answers") and
                                               files of one input into a folder, to run the
                                               program there: program < answers
@@ -113,7 +114,7 @@ def main(args):
     elif len(args) == 3 and args[0] == "pack":
         folder, answers = Path(args[1]), Path(args[2])
         files = [(p.name, p.read_bytes()) for p in sorted(folder.iterdir())
-                 if p.is_file() and p.resolve() != answers.resolve()]
+                 if p.is_file() and p.name != "README.md" and p.resolve() != answers.resolve()]
         sys.stdout.buffer.write(pack(answers.read_bytes(), files))
     elif len(args) in (3, 4) and args[0] == "unpack":
         data, folder = Path(args[1]).read_bytes(), Path(args[2])

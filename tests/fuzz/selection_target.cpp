@@ -1,7 +1,7 @@
 // Differential fuzz target of the neighbour selection of idwgrid and kriging: at every node
 // of the grid, the literal order (all distances and the whole index sort) and the indexed
-// one (buckets searched ring by ring) must give the same idwgrid estimate and the same
-// kriging neighbour list, to the bit, for every selection method 1 to 4 and several nsel.
+// one (buckets searched ring by ring) must give the same idwgrid estimate (power 2) and the
+// same kriging neighbour list, to the bit, for every selection method 1 to 4 and several nsel.
 //
 // An input is one of idwgrid or kriging (container.h): the answers name the point file and
 // the grid definition file, then give nsel; the rest of them is not used. nsel is tried as
