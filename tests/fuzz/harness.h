@@ -1,0 +1,28 @@
+// Runs fuzz inputs the way the programs run: the files of an input are written into a scratch
+// folder of their own, and the run takes place in that folder with the answers on standard
+// input.
+//
+// The harness also defines LLVMFuzzerInitialize for every target. It extends libFuzzer's
+// command line: a crash is saved while the failing run is still in the scratch folder, so
+// crash files get the absolute path of the folder the fuzzer was started in. And it caps the
+// size of every file a run writes, so that no input can fill the disk.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "tests/fuzz/container.h"
+
+namespace fuzz {
+
+// Empties the scratch folder, writes the files of `input` into it and calls `run` there,
+// with std::cin reading the answers and std::cout and std::cerr discarded (shown when the
+// environment variable GWS_FUZZ_VERBOSE is set).
+void run_in_scratch(const Container& input, const std::function<void()>& run);
+
+// The name of a file that the last run wrote (one that is not an input file as given) and
+// that holds `text`; empty when there is none.
+std::string written_file_holding(const Container& input, std::string_view text);
+
+}  // namespace fuzz
