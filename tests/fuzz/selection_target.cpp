@@ -7,13 +7,11 @@
 // the grid definition file, then give nsel; the rest of them is not used. nsel is tried as
 // answered and as 1 and 2. Inputs that the programs reject, and grids beyond
 // max_nodes_checked nodes or max_work point-node pairs, are skipped.
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -65,27 +63,7 @@ bool read_case(const fuzz::Container& input, Case& c) {
 
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// The points' bounding box reaches more than `wide` times farther from the node than the
-// nearest point that is not on it. The indexed selection bounds each sector by clipping the
-// box, which loses its digits there; with GWS_FUZZ_SKIP_WIDE set, differences at such nodes
-// are not reported, so that fuzzing can go past that known fault.
-bool wide_spread(const gridding::Points& points, float xp, float yp) {
-  constexpr double wide = 1e8;
-  double nearest = std::numeric_limits<double>::infinity(), farthest = 0;
-  for (int p = 1; p <= points.npts; ++p) {
-    const double dx = static_cast<double>(points.x(p)) - xp;
-    const double dy = static_cast<double>(points.y(p)) - yp;
-    const double d = std::hypot(dx, dy);
-    if (d > 0 && d < nearest) nearest = d;
-    if (!(d <= farthest)) farthest = d;
-  }
-  // The farthest point bounds the farthest corner within a factor of two.
-  return !(2 * farthest <= wide * nearest);
-}
-
-void differ(const char* what, const gridding::Points& points, int method, int nsel, float xp,
-            float yp) {
-  if (std::getenv("GWS_FUZZ_SKIP_WIDE") && wide_spread(points, xp, yp)) return;
+void differ(const char* what, int method, int nsel, float xp, float yp) {
   std::fprintf(stderr,
                "gws fuzz: %s differs between the literal and the indexed selection: method %d, "
                "nsel %d, node (%.9g, %.9g)\n",
@@ -98,7 +76,7 @@ void compare_idwnode(DistanceOrder (&orders)[2], int method, int nsel, float xp,
   float z[2] = {-1.5e-7f, -1.5e-7f};
   for (int s = 0; s < 2; ++s) gridding::idwnode(orders[s], nsel, xp, yp, z[s], 2.0f, method);
   if (!same_bits(z[0], z[1])) {
-    differ("the idwgrid estimate", orders[0].points(), method, nsel, xp, yp);
+    differ("the idwgrid estimate", method, nsel, xp, yp);
   }
 }
 
@@ -115,7 +93,7 @@ void compare_search(DistanceOrder (&orders)[2], int method, int nsel, float xp, 
     same = same_bits(xs[0](k), xs[1](k)) && same_bits(ys[0](k), ys[1](k)) &&
            same_bits(zs[0](k), zs[1](k));
   }
-  if (!same) differ("the kriging neighbour list", orders[0].points(), method, nsel, xp, yp);
+  if (!same) differ("the kriging neighbour list", method, nsel, xp, yp);
 }
 
 }  // namespace
