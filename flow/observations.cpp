@@ -28,7 +28,7 @@ RecordEnd read_record(common::TextInput& in, Record& r, std::string& error) {
     read.item(r.x, "observation x").item(r.y, "observation y").item(r.head, "observed head");
   } catch (const common::InputError& e) {
     if (e.is_end_of_file() && !begun) return RecordEnd::end_of_file;
-    error = e.what();
+    error = e.message();
     return e.is_end_of_file() ? RecordEnd::cut_short : RecordEnd::bad;
   }
   return RecordEnd::read;
