@@ -111,7 +111,7 @@ class InFolder {
 
 }  // namespace
 
-void run_in_scratch(const Container& input, const std::function<void()>& run) {
+std::string run_in_scratch(const Container& input, const std::function<void()>& run) {
   const fs::path& scratch = folders().scratch;
   for (const auto& entry : fs::directory_iterator(scratch)) fs::remove_all(entry.path());
   for (const File& file : input.files) {
@@ -121,11 +121,16 @@ void run_in_scratch(const Container& input, const std::function<void()>& run) {
   std::stringbuf answers(input.answers, std::ios::in);
   Discard discard;
   const bool verbose = std::getenv("GWS_FUZZ_VERBOSE") != nullptr;
-  Redirect in(std::cin, &answers);
-  Redirect out(std::cout, verbose ? std::cout.rdbuf() : &discard);
-  Redirect err(std::cerr, verbose ? std::cerr.rdbuf() : &discard);
-  InFolder there(scratch);
-  run();
+  std::stringbuf messages;
+  {
+    Redirect in(std::cin, &answers);
+    Redirect out(std::cout, verbose ? std::cout.rdbuf() : &discard);
+    Redirect err(std::cerr, &messages);
+    InFolder there(scratch);
+    run();
+  }
+  if (verbose) std::cerr << messages.str();
+  return messages.str();
 }
 
 std::string written_file_holding(const Container& input, std::string_view text) {

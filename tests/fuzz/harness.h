@@ -17,9 +17,9 @@
 namespace fuzz {
 
 // Empties the scratch folder, writes the files of `input` into it and calls `run` there,
-// with std::cin reading the answers and std::cout and std::cerr discarded (shown when the
-// environment variable GWS_FUZZ_VERBOSE is set).
-void run_in_scratch(const Container& input, const std::function<void()>& run);
+// with std::cin reading the answers and std::cout discarded (shown when the environment
+// variable GWS_FUZZ_VERBOSE is set). Returns what the run wrote to std::cerr.
+std::string run_in_scratch(const Container& input, const std::function<void()>& run);
 
 // The name of a file that the last run wrote (one that is not an input file as given) and
 // that holds `text`; empty when there is none.
