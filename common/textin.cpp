@@ -137,6 +137,11 @@ std::string trim_right(std::string_view field) {
   return std::string(field.substr(0, end));
 }
 
+std::string shown_file_name(std::string_view field) {
+  const std::string name = trim_right(field);
+  return name.empty() ? "\"\"" : name;
+}
+
 void check_file_name(std::string_view name, const std::string& source, int line,
                      std::string_view label) {
   for (const char c : name) {
@@ -182,8 +187,7 @@ std::optional<TextInput> TextInput::open(std::string_view name) {
 TextInput TextInput::open_required(std::string_view name) {
   auto input = open(name);
   if (!input) {
-    const std::string path = trim_right(name);
-    throw InputError(InputError::Kind::io, located(path.empty() ? "\"\"" : path, 0,
+    throw InputError(InputError::Kind::io, located(shown_file_name(name), 0,
                                                    "the file cannot be opened for reading"));
   }
   return std::move(*input);

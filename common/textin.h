@@ -114,6 +114,9 @@ std::string fit(std::string_view text, std::size_t length);
 // A blank-padded field without its trailing blanks (the name a file is opened with).
 std::string trim_right(std::string_view field);
 
+// A file name field as messages show it: without its trailing blanks, "" when blank.
+std::string shown_file_name(std::string_view field);
+
 // A file name read from `source` at `line` must hold no control character (a byte below
 // 0x20, tab included, or 0x7F): the file system takes a name only up to a NUL, and the
 // others make names that cannot be typed or shown. An input error naming the answer

@@ -176,7 +176,7 @@ OutFile::OutFile(std::string_view name) : name_(trim_right(name)) {
   if (!name_.empty()) out_.open(name_, std::ios::binary | std::ios::trunc);
   if (name_.empty() || !out_.is_open()) {
     throw InputError(InputError::Kind::io,
-                     located(name_.empty() ? "\"\"" : name_, 0, "the file cannot be created"));
+                     located(shown_file_name(name_), 0, "the file cannot be created"));
   }
 }
 

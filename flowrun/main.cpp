@@ -53,18 +53,12 @@ FileNames read_name_file(common::Console& console, common::TextInput& answers,
   return names;
 }
 
-// A file name as messages show it.
-std::string shown_file(const std::string& name_field) {
-  const std::string name = common::trim_right(name_field);
-  return name.empty() ? "\"\"" : name;
-}
-
 // Without the file every setting stays 0: no outer iteration, every solve fails.
 void read_solver_control(const std::string& name, flow::State& s, int& precond,
                          const common::Warnings& warn) {
   auto control = common::TextInput::open(name);
   if (!control) {
-    warn(shown_file(name), 0,
+    warn(common::shown_file_name(name), 0,
          "the file cannot be opened; without its settings no time step converges");
     return;
   }
@@ -99,7 +93,7 @@ void run(common::Console& console, std::istream& answers_stream, std::ostream& e
   if (!model) {
     console.free("The file ", s.model_name, " does not exist!");
     // Also on the error stream, for a run whose console goes to a file.
-    warn(shown_file(s.model_name), 0, "the file does not exist");
+    warn(common::shown_file_name(s.model_name), 0, "the file does not exist");
     throw common::ProgramStop(common::exit_input);
   }
   bool observations_opened = false;
@@ -162,7 +156,7 @@ void run(common::Console& console, std::istream& answers_stream, std::ostream& e
       if (s.obs.obs_read_ok) {
         flow::write_observation_results(results, s, warn);
       } else if (observations_opened) {
-        warn(shown_file(names.observations), 0,
+        warn(common::shown_file_name(names.observations), 0,
              "no observation results are written, as the file has a record that cannot be read");
       }
     }
