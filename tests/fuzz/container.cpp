@@ -24,15 +24,30 @@ std::size_t next_marker(std::string_view data, std::size_t from) {
 
 }  // namespace
 
-bool stays_in_folder(std::string_view text) {
+bool names_stay_in_folder(std::string_view text) {
   if (text.find("../") != std::string_view::npos) return false;
-  for (std::size_t pos = text.find('/'); pos != std::string_view::npos;
-       pos = text.find('/', pos + 1)) {
-    if (pos == 0) return false;
-    const char before = text[pos - 1];
-    if (before == '\n' || before == '\r' || before == '\'' || before == '"') return false;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t first = text.find_first_not_of(" \t,'\"", start);
+    if (first != std::string_view::npos && text[first] == '/') return false;
+    const std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
   }
   return true;
+}
+
+bool named_in_answers(const Container& input, std::string_view name) {
+  std::string_view rest = input.answers;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos) continue;
+    line = line.substr(first, line.find_last_not_of(" \t\r") + 1 - first);
+    if (line == name) return true;
+  }
+  return false;
 }
 
 std::optional<Container> unpack(std::string_view data) {
@@ -50,10 +65,6 @@ std::optional<Container> unpack(std::string_view data) {
                                                   ? std::string_view::npos
                                                   : pos - name_end - 1);
     input.files.push_back(std::move(file));
-  }
-  if (!stays_in_folder(input.answers)) return std::nullopt;
-  for (const File& file : input.files) {
-    if (!stays_in_folder(file.contents)) return std::nullopt;
   }
   return input;
 }

@@ -29,13 +29,19 @@ struct Container {
 };
 
 // nullopt when a file name is not a plain name of the scratch folder (empty, ".", "..", or
-// holding a slash, a NUL or a line end), or when a name a program could take from the answers
-// or the files might lead out of the scratch folder (stays_in_folder()).
+// holding a slash, a NUL or a line end).
 std::optional<Container> unpack(std::string_view data);
 
-// False when `text` could give a program a file name outside the folder it runs in: a slash
-// at the start of a line or right after a quote (a whole-line name or a quoted text), or
-// "../" anywhere. Other names stay in the folder, which holds no subfolder.
-bool stays_in_folder(std::string_view text);
+// False when a line of `text`, taken as a file name, could lead out of the folder a program
+// runs in: a slash after nothing but blanks, tabs, commas and quotes at the start of the
+// line (a whole-line name, or a free-format text such as an output stem), or "../"
+// anywhere. Other names stay in the folder, which holds no subfolder. Only the lines a
+// program takes as names need this: the answers and the lines of a name file; in the data
+// files a slash at the start of a line ends a read.
+bool names_stay_in_folder(std::string_view text);
+
+// Whether a line of the answers, without the blanks around it, is `name`: a program that
+// asks for the name of its name file opens the file so named.
+bool named_in_answers(const Container& input, std::string_view name);
 
 }  // namespace fuzz

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -133,19 +134,21 @@ std::string run_in_scratch(const Container& input, const std::function<void()>& 
   return messages.str();
 }
 
-std::string written_file_holding(const Container& input, std::string_view text) {
+std::vector<File> written_files(const Container& input) {
+  std::vector<File> written;
   for (const auto& entry : fs::directory_iterator(folders().scratch)) {
     if (!entry.is_regular_file()) continue;
     std::ifstream file(entry.path(), std::ios::binary);
-    const std::string contents{std::istreambuf_iterator<char>(file), {}};
-    const std::string name = entry.path().filename().string();
+    File found{entry.path().filename().string(), {std::istreambuf_iterator<char>(file), {}}};
     bool input_file = false;
     for (const File& given : input.files) {
-      if (given.name == name && given.contents == contents) input_file = true;
+      if (given.name == found.name && given.contents == found.contents) input_file = true;
     }
-    if (!input_file && contents.find(text) != std::string::npos) return name;
+    if (!input_file) written.push_back(std::move(found));
   }
-  return {};
+  std::sort(written.begin(), written.end(),
+            [](const File& a, const File& b) { return a.name < b.name; });
+  return written;
 }
 
 }  // namespace fuzz

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/fuzz/container.h"
 
@@ -21,8 +22,8 @@ namespace fuzz {
 // variable GWS_FUZZ_VERBOSE is set). Returns what the run wrote to std::cerr.
 std::string run_in_scratch(const Container& input, const std::function<void()>& run);
 
-// The name of a file that the last run wrote (one that is not an input file as given) and
-// that holds `text`; empty when there is none.
-std::string written_file_holding(const Container& input, std::string_view text);
+// The files that the last run wrote: every file of the scratch folder but the input files
+// as given, in name order.
+std::vector<File> written_files(const Container& input);
 
 }  // namespace fuzz

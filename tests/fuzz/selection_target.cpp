@@ -100,7 +100,7 @@ void compare_search(DistanceOrder (&orders)[2], int method, int nsel, float xp, 
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto input = fuzz::unpack({reinterpret_cast<const char*>(data), size});
-  if (!input) return -1;
+  if (!input || !fuzz::names_stay_in_folder(input->answers)) return -1;
   const auto c = std::make_unique<Case>();
   if (!read_case(*input, *c)) return 0;
   const long long nodes = static_cast<long long>(c->grid.nx) * c->grid.ny;
