@@ -58,6 +58,23 @@ def folder_files(folder, skip):
             and p.name not in skip]
 
 
+# (target, seed name, first bytes) of the model targets; see model_<program>.cpp.
+MODEL_SEEDS = [
+    # mode, aquifer type, anisotropy, periods, steps, multiplier
+    ("flowrun_model", "steady-confined", []),
+    ("flowrun_model", "transient-confined", [1, 0]),
+    ("flowrun_model", "steady-unconfined", [0, 1]),
+    ("flowrun_model", "transient-unconfined-steps", [1, 1, 0, 1, 2, 1]),
+    ("paramfit_model", "confined", []),
+    ("paramfit_model", "unconfined", [0, 1]),
+    # dispersivities, diffusion, decay, retardation, time, time-step mode (0 the limits,
+    # 1 a largest step, 2 a fixed step), step, weighting (0 central, 1 upstream)
+    ("transrun_model", "stability-limits", []),
+    ("transrun_model", "largest-step-upstream", [0, 0, 0, 0, 0, 0, 1, 100, 1]),
+    ("transrun_model", "fixed-step", [0, 0, 0, 0, 0, 0, 2, 60, 0]),
+]
+
+
 def gridding_answers(program, points, grid, nsel, method):
     answers = f"{points}\n{grid}\nout.grd\n{nsel}\n{method}\n"
     if program == "kriging":
@@ -81,6 +98,11 @@ def seeds(root):
     yield "transrun", "reference", pack(b"names\n", [
         ("names", b"model.dat\nbtc.out\nconc.out\n"), ("model.dat", model)])
     yield "fieldgen", "uncorrelated", b"field\n2\n-4.0\n0.5\n0\n0\n5\n4\n"
+
+    # The model targets read bytes front to back (numbers.h): the first ones choose the
+    # simulation mode, the aquifer type, ... and every byte left out chooses the default.
+    for target, name, first_bytes in MODEL_SEEDS:
+        yield target, name, bytes(first_bytes)
 
     folder = examples / "gridding"
     for program in ("idwgrid", "kriging", "tringrid"):
