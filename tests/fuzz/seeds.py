@@ -90,10 +90,11 @@ def seeds(root):
         folder = examples / program
         answers = (folder / f"{program}.answers").read_bytes()
         yield program, "example", pack(answers, folder_files(folder, ()))
-    for folder in sorted((root / "tests" / "fuzz" / "seeds").iterdir()):
-        program = folder.name
-        answers = (folder / f"{program}.answers").read_bytes()
-        yield program, "small", pack(answers, folder_files(folder, ()))
+    for program_folder in sorted((root / "tests" / "fuzz" / "seeds").iterdir()):
+        program = program_folder.name
+        for folder in sorted(program_folder.iterdir()):
+            answers = (folder / f"{program}.answers").read_bytes()
+            yield program, folder.name, pack(answers, folder_files(folder, ()))
     model = squeeze((data / "transrun" / "reference_model.dat").read_bytes())
     yield "transrun", "reference", pack(b"names\n", [
         ("names", b"model.dat\nbtc.out\nconc.out\n"), ("model.dat", model)])
