@@ -236,6 +236,15 @@ bool head_change_converged(common::OutFile& protocol, State& s) {
 
 }  // namespace
 
+bool heads_finite(const State& s) {
+  for (int j = 1; j <= s.ny; ++j) {
+    for (int i = 1; i <= s.nx; ++i) {
+      if (!std::isfinite(s.head(i, j))) return false;
+    }
+  }
+  return true;
+}
+
 bool pcg(common::Console& console, common::OutFile& protocol, State& s, CellVector& piv,
          CellVector& zvec, int precond) {
   const int max_outer = s.max_outer;
@@ -247,8 +256,8 @@ bool pcg(common::Console& console, common::OutFile& protocol, State& s, CellVect
     trans(s, s.dry_flag, protocol);
     matrix(s, piv, zvec, precond);
     const Inner inner = inner_iterations(console, s, piv, zvec, precond);
+    if (inner == Inner::breakdown || !heads_finite(s)) break;
     if (inner == Inner::converged_at_once) return true;
-    if (inner == Inner::breakdown) break;
     if (max_outer > 1 && head_change_converged(protocol, s)) return true;
   }
 

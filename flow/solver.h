@@ -25,11 +25,17 @@ struct InnerOptions {
 Inner inner_iterations(common::Console& console, State& s, CellVector& piv, CellVector& zvec,
                        int precond, const InnerOptions& options = {});
 
+// Whether every head of the grid is a number: heads that are not pass every convergence
+// test (a change that is not a number compares false, and one without any number leaves
+// the largest change at its start value), so a solve that leaves them has failed.
+bool heads_finite(const State& s);
+
 // Solves the current time step into `head`, logging to the protocol file and showing the
 // panel when panel_on. When the step does not converge it reports so on the console; a
 // model of several stress periods then goes on with the last heads (the result is false),
 // a model of one period writes its flow-field file and stops (common::ProgramStop with
-// status 1). `precond` 0 diagonal, 1 incomplete Cholesky (may throw CholeskyFailure).
+// status 1). Heads that are not finite after an inner loop fail the step at once.
+// `precond` 0 diagonal, 1 incomplete Cholesky (may throw CholeskyFailure).
 bool pcg(common::Console& console, common::OutFile& protocol, State& s, CellVector& piv,
          CellVector& zvec, int precond);
 

@@ -58,8 +58,8 @@ void pcg(Terminal& t, State& s, flow::CellVector& piv, flow::CellVector& zvec, i
     flow::trans(f, flow::Smoothing{s.resid_thick});
     flow::matrix(f, piv, zvec, precond, threshold_tests);
     const flow::Inner inner = flow::inner_iterations(t.console, f, piv, zvec, precond, inner_options);
+    if (inner == flow::Inner::breakdown || !flow::heads_finite(f)) break;
     if (inner == flow::Inner::converged_at_once) return;
-    if (inner == flow::Inner::breakdown) break;
     if (max_outer > 1 && largest_change(f) <= f.head_crit) return;
   }
   common::locate(t.console, 21, 25);

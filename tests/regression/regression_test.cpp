@@ -164,6 +164,24 @@ const Row rows[] = {
      .err = "paramfit: zones.dat, line 2: initial value of transmissivity zone 1 must be above 0 "
             "or raised above 0 by its lower bound, found 0\n",
      .files = {{"valley.dat.PRF", std::nullopt}}},
+    // A source of 1e300 makes the heads infinite and then not numbers, which passed the
+    // convergence test: the step counted as solved and the run ended normally.
+    {.name = "HeadsNotFiniteFlowrun",
+     .folder = "source-beyond-the-solver",
+     .program = "flowrun",
+     .answers = "flowrun.answers",
+     .status = 1,
+     .out = "FAILED TO CONVERGE! SAVE THE RESULT AND STOP EXECUTION",
+     .files = {{"model.dat.HVT",
+                " ZEBDATA-3\n 1\n 1\n 2\n 1\n 3\n 1\n"
+                "  0.0000E+00    0.5000E+02    0.5000E+02    0.5000E+02  \n"}}},
+    {.name = "HeadsNotFiniteParamfit",
+     .folder = "source-beyond-the-solver",
+     .program = "paramfit",
+     .answers = "paramfit.answers",
+     .status = 1,
+     .out = " NO CONVERGE REACHED! PROGRAM STOPS.",
+     .files = {{"heads.out", std::nullopt}, {"fitted.dat.PAR", std::nullopt}}},
 };
 
 // A failing row is named, not shown as bytes.
