@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <string>
 
 #include "common/console.h"
 #include "common/program.h"
 #include "common/textout.h"
+#include "common/warning.h"
 #include "transrun/coefficients.h"
 #include "transrun/model.h"
 #include "transrun/results.h"
@@ -30,12 +32,25 @@ void run(common::Console& console) {
   common::OutFile btc(state.btc_file);
   transrun::write_breakthrough_header(btc, state);
   state.sim_time = 0;
+  int unstable_from = 0;
+  float unstable_day = 0;
   for (int step = 1; step <= state.nsteps; ++step) {
     transrun::transport_step(console, state);
+    if (unstable_from == 0 && !transrun::concentrations_finite(state)) {
+      unstable_from = step;
+      unstable_day = state.sim_time;
+    }
     btc.record(transrun::breakthrough_line(state));
   }
   btc.close();
   transrun::write_concentration_file(state);
+  if (unstable_from > 0) {
+    warn("from time step " + std::to_string(unstable_from) + " (day " +
+         common::shortest(unstable_day) + ") on, concentrations are not finite (beyond "
+         "single precision or not a number) in " + common::trim_right(state.btc_file) +
+         " and " + common::trim_right(state.conc_file) +
+         "; a shorter time step may keep the explicit steps stable");
+  }
 }
 
 }  // namespace

@@ -182,6 +182,19 @@ const Row rows[] = {
      .status = 1,
      .out = " NO CONVERGE REACHED! PROGRAM STOPS.",
      .files = {{"heads.out", std::nullopt}, {"fitted.dat.PAR", std::nullopt}}},
+    // A fixed step far beyond the dispersion limit: every step multiplies the concentrations
+    // by about -4500 until they overflow; the run went on without a word about its results.
+    {.name = "UnstableTransportIsAnnounced",
+     .folder = "unstable-transport",
+     .program = "transrun",
+     .answers = "transrun.answers",
+     .err = "transrun: from time step 11 (day 1100) on, concentrations are not finite (beyond "
+            "single precision or not a number) in strip.btc and strip.con; a shorter time step "
+            "may keep the explicit steps stable\n",
+     .files = {{"strip.con",
+                " ZEBDATA-4\n 1200.00000\n 3\n 1\n 1.00000000\n 1.00000000\n 1.00000000\n"
+                " 1.00000000\n 1.00000000 NaN NaN\n -1 1 1\n"
+                " 0.00000000E+00 0.00000000E+00 0.00000000E+00\n"}}},
 };
 
 // A failing row is named, not shown as bytes.
