@@ -144,7 +144,10 @@ void stores(State& s, const FieldOptions& options) {
   }, single);
   write_grid(out, s, [&](int i, int j) { return s.storage(i, j) / (s.delx(i) * s.dely(j)); },
              single);
+  // No step solved, or a steady step of no length, has no flow from storage; the change
+  // of a fixed head that conducts nothing (now -9999.0) would otherwise be infinite.
   write_grid(out, s, [&](int i, int j) {
+    if (s.delt == 0) return 0.0;
     return per_step((s.head_start(i, j) - s.head(i, j)) * s.storage(i, j), s.delt);
   });
   out.close();
