@@ -1,5 +1,7 @@
 #include "flow/flow_field.h"
 
+#include <cmath>
+
 #include "common/textout.h"
 #include "flow/file_names.h"
 #include "flow/matrix.h"
@@ -67,34 +69,48 @@ void fluxes(State& s) {
   }
 }
 
-// A value in double precision, or rounded to single precision and written as such.
-void real(common::FreeRecord& record, double value, bool single) {
-  if (single) {
-    record << static_cast<float>(value);
-  } else {
-    record << value;
+// Writes values in double precision, or rounded to single precision and written as such;
+// counts the finite values that single precision cannot hold (written as infinities).
+struct Writer {
+  common::OutFile& out;
+  const bool single;
+  int beyond_single = 0;
+
+  // `keep_double`: a value that stays in double precision in every flow-field file.
+  void real(common::FreeRecord& record, double value, bool keep_double = false) {
+    if (!single || keep_double) {
+      record << value;
+      return;
+    }
+    record << single_precision(value, beyond_single);
   }
-}
 
-void write_real(common::OutFile& out, double value, bool single) {
-  common::FreeRecord record;
-  real(record, value, single);
-  out.record(record.str());
-}
-
-// One record per row, top row first.
-template <class Value>
-void write_grid(common::OutFile& out, const State& s, Value value, bool single = false) {
-  for (int j = 1; j <= s.ny; ++j) {
+  void write_real(double value) {
     common::FreeRecord record;
-    for (int i = 1; i <= s.nx; ++i) real(record, static_cast<double>(value(i, j)), single);
+    real(record, value);
     out.record(record.str());
   }
-}
+
+  // One record per row, top row first.
+  template <class Value>
+  void write_grid(const State& s, Value value, bool keep_double = false) {
+    for (int j = 1; j <= s.ny; ++j) {
+      common::FreeRecord record;
+      for (int i = 1; i <= s.nx; ++i) real(record, static_cast<double>(value(i, j)), keep_double);
+      out.record(record.str());
+    }
+  }
+};
 
 }  // namespace
 
-void stores(State& s, const FieldOptions& options) {
+float single_precision(double value, int& beyond_single) {
+  const float stored = static_cast<float>(value);
+  if (std::isfinite(value) && !std::isfinite(stored)) ++beyond_single;
+  return stored;
+}
+
+int stores(State& s, const FieldOptions& options) {
   s.field_name = options.name.empty() ? flow_field_name(s.model_name, s.kper) : options.name;
   const int well_period = options.well_period != 0 ? options.well_period : s.kper;
   const bool single = options.single_precision;
@@ -103,6 +119,7 @@ void stores(State& s, const FieldOptions& options) {
   fluxes(s);
 
   common::OutFile out(s.field_name);
+  Writer writer{out, single};
   out.free("ZEBDATA-2");
   out.free(s.mode);
   out.free(s.elapsed);
@@ -110,47 +127,47 @@ void stores(State& s, const FieldOptions& options) {
   out.free(s.ny);
   out.free(highest);
   out.free(lowest);
-  for (int i = 1; i <= s.nx; ++i) write_real(out, s.delx(i), single);
-  for (int j = 1; j <= s.ny; ++j) write_real(out, s.dely(j), single);
+  for (int i = 1; i <= s.nx; ++i) writer.write_real(s.delx(i));
+  for (int j = 1; j <= s.ny; ++j) writer.write_real(s.dely(j));
 
   const bool unconfined_1 = s.aq_type == 1;
   auto dry = [&](int i, int j) {
     return options.wet_at_bottom ? s.head(i, j) < s.bottom(i, j) : below_bottom(s, i, j);
   };
-  write_grid(out, s, [&](int i, int j) {
+  writer.write_grid(s, [&](int i, int j) {
     return unconfined_1 && dry(i, j) ? missing_value : s.head(i, j);
-  }, single);
-  write_grid(out, s, [&](int i, int j) { return s.flux_x(i, j); });
-  write_grid(out, s, [&](int i, int j) { return s.flux_y(i, j); });
-  write_grid(out, s, [&](int i, int j) {
+  });
+  writer.write_grid(s, [&](int i, int j) { return s.flux_x(i, j); }, true);
+  writer.write_grid(s, [&](int i, int j) { return s.flux_y(i, j); }, true);
+  writer.write_grid(s, [&](int i, int j) {
     if (s.aq_type == 0) return s.thickness(i, j);
     const double b = s.head(i, j) - s.bottom(i, j);
     return b == 0 && !options.wet_at_bottom ? -1.0 : b;
-  }, single);
+  });
 
   out.free(s.nwel);
   if (s.nwel != 0) {
     for (int w = 1; w <= s.nwel; ++w) {
       out.free(s.well_col(w));
       out.free(s.well_row(w));
-      write_real(out, s.well_rate(w, well_period), single);
+      writer.write_real(s.well_rate(w, well_period));
     }
   }
-  write_grid(out, s, [&](int i, int j) { return s.fixed_source(i, j); }, single);
-  write_grid(out, s, [&](int i, int j) { return s.ts_fac * s.recharge(i, j); }, single);
-  write_grid(out, s, [&](int i, int j) {
+  writer.write_grid(s, [&](int i, int j) { return s.fixed_source(i, j); });
+  writer.write_grid(s, [&](int i, int j) { return s.ts_fac * s.recharge(i, j); });
+  writer.write_grid(s, [&](int i, int j) {
     const double level = s.head(i, j) >= s.leak_bottom(i, j) ? s.head(i, j) : s.leak_bottom(i, j);
     return s.leakance(i, j) * (s.leak_stage(i, j) - level);
-  }, single);
-  write_grid(out, s, [&](int i, int j) { return s.storage(i, j) / (s.delx(i) * s.dely(j)); },
-             single);
+  });
+  writer.write_grid(s, [&](int i, int j) { return s.storage(i, j) / (s.delx(i) * s.dely(j)); });
   // No step solved, or a steady step of no length, has no flow from storage; the change
   // of a fixed head that conducts nothing (now -9999.0) would otherwise be infinite.
-  write_grid(out, s, [&](int i, int j) {
+  writer.write_grid(s, [&](int i, int j) {
     if (s.delt == 0) return 0.0;
     return per_step((s.head_start(i, j) - s.head(i, j)) * s.storage(i, j), s.delt);
-  });
+  }, true);
   out.close();
+  return writer.beyond_single;
 }
 
 }  // namespace flow

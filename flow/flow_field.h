@@ -18,8 +18,14 @@ struct FieldOptions {
                                   // head and its thickness as 0 (flowrun: -9999.0 and -1.0)
 };
 
+// A value rounded to single precision; counts in `beyond_single` the finite values that it
+// cannot hold, which become infinities.
+float single_precision(double value, int& beyond_single);
+
 // Writes the flow-field file of stress period kper (named from the model file name).
 // Cells whose four conductances sum to 0 get the missing head -9999.0 in `head` itself.
-void stores(State& s, const FieldOptions& options = {});
+// Returns how many finite values single precision could not hold (written as Infinity or
+// -Infinity); always 0 in double precision.
+int stores(State& s, const FieldOptions& options = {});
 
 }  // namespace flow

@@ -64,7 +64,7 @@ void show_pass(Terminal& t, const State& s) {
 
 // The flow field of the last model run: named after the model file with ".1", mostly in
 // single precision, with the well rates of the last stress period.
-void write_flow_field(State& s) {
+int write_flow_field(State& s) {
   flow::FieldOptions options;
   // "." and "1" over the first blank of the model file name and the character after it
   // (flowrun puts its period number at the next blank instead).
@@ -74,7 +74,7 @@ void write_flow_field(State& s) {
   options.well_period = s.flow.nper >= 1 ? s.flow.nper : 1;
   options.single_precision = true;
   options.wet_at_bottom = true;
-  flow::stores(s.flow, options);
+  return flow::stores(s.flow, options);
 }
 
 void write_observation_results(const State& s) {
@@ -92,11 +92,20 @@ void write_parameters(const State& s) {
   out.close();
 }
 
-void write_optimized_model(State& s) {
+int write_optimized_model(State& s) {
   auto model = common::TextInput::open_required(s.flow.model_name);
   common::OutFile out(s.model_stem + ".NEW");
-  genout(model, out, s, s.par);
+  const int beyond_single = genout(model, out, s, s.par);
   out.close();
+  return beyond_single;
+}
+
+// The single-precision files cannot hold every double: a value beyond them is written as
+// an infinity, which no reader takes for a number.
+void warn_beyond_single(const common::Warnings& warn, const std::string& file, int count) {
+  if (count == 0) return;
+  warn(file, 0, common::counted(count, "value") + " beyond single precision written as " +
+                    "Infinity or -Infinity");
 }
 
 }  // namespace
@@ -141,7 +150,7 @@ std::unique_ptr<common::OutFile> prepare(Terminal& t, State& s, const common::Wa
   return prf;
 }
 
-void calibrate(Terminal& t, State& s, common::OutFile& prf) {
+void calibrate(Terminal& t, State& s, common::OutFile& prf, const common::Warnings& warnings) {
   for (int k = 1; k <= s.nobs; ++k) s.sigma(k) = obs_sigma;
   for (int k = 1; k <= s.npar; ++k) s.lista(k) = static_cast<std::int16_t>(k);
   s.nfit = s.npar;
@@ -160,6 +169,7 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf) {
   s.nbad = 0;
 
   bool five_failures = false;
+  int field_beyond_single = 0;  // of the flow-field file last written
   do {
     common::cls(t.console);
     ++s.iter;
@@ -171,7 +181,7 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf) {
       // msd still describes the evaluation before this pass.
       s.nconv = s.msd < s.settings.conv_crit ? s.nconv + 1 : 0;
       s.nbad = 0;
-      write_flow_field(s);
+      field_beyond_single = write_flow_field(s);
       write_observation_results(s);
       write_parameters(s);
       s.par_shown = s.par;
@@ -191,7 +201,7 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf) {
 
   const bool pass_limit = s.nconv < 2;
   if (!pass_limit) {
-    write_flow_field(s);
+    field_beyond_single = write_flow_field(s);
     write_parameters(s);
     protocol_results(prf, s, five_failures);
   }
@@ -212,9 +222,11 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf) {
   t.console.free(s.model_stem + ".PRF");
   t.console.flush();
 
-  write_optimized_model(s);
+  const int model_beyond_single = write_optimized_model(s);
   protocol_closing(prf, s);
   prf.close();
+  warn_beyond_single(warnings, common::shown_file_name(s.flow.field_name), field_beyond_single);
+  warn_beyond_single(warnings, s.model_stem + ".NEW", model_beyond_single);
 }
 
 }  // namespace paramfit

@@ -20,7 +20,8 @@ std::unique_ptr<common::OutFile> prepare(Terminal& t, State& s, const common::Wa
 
 // The optimization passes until two accepted passes start below the convergence
 // criterion, five passes in a row are rejected or the pass limit is reached; then the
-// results, the optimized model file and the protocol's closing lines.
-void calibrate(Terminal& t, State& s, common::OutFile& prf);
+// results, the optimized model file and the protocol's closing lines. Values that the
+// single-precision files cannot hold are told to `warnings`.
+void calibrate(Terminal& t, State& s, common::OutFile& prf, const common::Warnings& warnings);
 
 }  // namespace paramfit

@@ -24,8 +24,9 @@ int main() {
     auto answers = common::console_answers(std::cin);
     paramfit::Terminal terminal{console, answers, std::cerr, std::cin,
                                 common::pause_is_interactive()};
-    auto protocol = paramfit::prepare(terminal, *state, common::Warnings("paramfit", warnings));
-    paramfit::calibrate(terminal, *state, *protocol);
+    const common::Warnings warn("paramfit", warnings);
+    auto protocol = paramfit::prepare(terminal, *state, warn);
+    paramfit::calibrate(terminal, *state, *protocol, warn);
   });
   std::cerr << warnings.str() << std::flush;
   return status;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "flow/flow_field.h"
 #include "flow/model_reader.h"
 #include "paramfit/model_reader.h"
 #include "paramfit/model_run.h"
@@ -20,21 +21,25 @@ std::string header_int(int value) {
   return field[0] == '*' ? std::to_string(value) : field;
 }
 
-void single(common::OutFile& out, double value) { out.free(static_cast<float>(value)); }
+void single(common::OutFile& out, double value, int& beyond_single) {
+  out.free(flow::single_precision(value, beyond_single));
+}
 
 template <class Grid>
-void write_grid(common::OutFile& out, const flow::State& f, const Grid& grid) {
+void write_grid(common::OutFile& out, const flow::State& f, const Grid& grid,
+                int& beyond_single) {
   for (int j = 1; j <= f.ny; ++j) {
     FreeRecord record;
-    for (int i = 1; i <= f.nx; ++i) record << static_cast<float>(grid(i, j));
+    for (int i = 1; i <= f.nx; ++i) record << flow::single_precision(grid(i, j), beyond_single);
     out.record(record.str());
   }
 }
 
 }  // namespace
 
-void genout(common::TextInput& model, common::OutFile& out, State& s, const Vector& par) {
+int genout(common::TextInput& model, common::OutFile& out, State& s, const Vector& par) {
   flow::State& f = s.flow;
+  int beyond = 0;
   // Calibrated grids; recharge and leakance stay per unit area.
   apply_zones(s, par);
 
@@ -42,25 +47,25 @@ void genout(common::TextInput& model, common::OutFile& out, State& s, const Vect
   out.free("ZEBDATA-1");
   out.record(header_int(f.mode));
   out.record(header_int(f.aq_type));
-  single(out, f.aniso);
+  single(out, f.aniso, beyond);
   out.record(header_int(f.nper));
   out.record(header_int(f.nstep));
-  single(out, f.tmult);
+  single(out, f.tmult, beyond);
   out.record(header_int(f.nwel));
   out.record(header_int(f.nx));
   out.record(header_int(f.ny));
   out.record(header_int(f.ts_switch));
-  for (int i = 1; i <= f.nx; ++i) single(out, f.delx(i));
-  for (int j = 1; j <= f.ny; ++j) single(out, f.dely(j));
+  for (int i = 1; i <= f.nx; ++i) single(out, f.delx(i), beyond);
+  for (int j = 1; j <= f.ny; ++j) single(out, f.dely(j), beyond);
   for (int p = 1; p <= f.nper; ++p) {
     f.period_len(p) = f.period_len(p) * flow::days_per_second;
-    single(out, f.period_len(p));
+    single(out, f.period_len(p), beyond);
   }
   if (f.nwel != 0) {
     for (int w = 1; w <= f.nwel; ++w) {
       out.record(header_int(f.well_col(w)));
       out.record(header_int(f.well_row(w)));
-      for (int p = 1; p <= f.nper; ++p) single(out, f.well_rate(w, p));
+      for (int p = 1; p <= f.nper; ++p) single(out, f.well_rate(w, p), beyond);
     }
   }
   for (int k = 1; k <= flow::hydrograph_cells; ++k) {
@@ -74,11 +79,11 @@ void genout(common::TextInput& model, common::OutFile& out, State& s, const Vect
   auto discarded = std::make_unique<flow::CellGrid>();
   auto copy = [&](auto& grid, const char* label) {
     flow::read_grid(model, grid, nx, ny, label);
-    write_grid(out, f, grid);
+    write_grid(out, f, grid, beyond);
   };
   auto replace = [&](const auto& calibrated, const char* label) {
     flow::read_grid(model, *discarded, nx, ny, label);
-    write_grid(out, f, calibrated);
+    write_grid(out, f, calibrated, beyond);
   };
   copy(f.head_start, "initial heads");
   replace(f.transm, "transmissivity or conductivity");
@@ -94,8 +99,10 @@ void genout(common::TextInput& model, common::OutFile& out, State& s, const Vect
   // The time series comes from the first reading.
   out.free(f.nts);
   for (int k = 1; k <= f.nts; ++k) {
-    out.free(static_cast<float>(f.ts_time(k)), static_cast<float>(f.ts_factor(k)));
+    out.free(flow::single_precision(f.ts_time(k), beyond),
+             flow::single_precision(f.ts_factor(k), beyond));
   }
+  return beyond;
 }
 
 }  // namespace paramfit

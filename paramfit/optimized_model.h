@@ -9,7 +9,8 @@
 
 namespace paramfit {
 
-// `model` is the input model file opened again at its start; `out` the new file.
-void genout(common::TextInput& model, common::OutFile& out, State& s, const Vector& par);
+// `model` is the input model file opened again at its start; `out` the new file. Returns
+// how many finite values single precision could not hold (written as Infinity or -Infinity).
+int genout(common::TextInput& model, common::OutFile& out, State& s, const Vector& par);
 
 }  // namespace paramfit

@@ -215,6 +215,14 @@ const Row rows[] = {
                 " 0.000000000000000E+00 0.000000000000000E+00 0.000000000000000E+00\n"
                 " 1.000000000000000E+26 0.000000000000000E+00 0.000000000000000E+00\n"
                 " 0.000000000000000E+00 0.000000000000000E+00 0.000000000000000E+00\n"}}},
+    // The optimized model file holds single precision: a leakage level of 1e39 is written
+    // as Infinity, which no model reader takes for a number; the run said nothing of it.
+    {.name = "OptimizedModelBeyondSinglePrecision",
+     .folder = "beyond-single-precision",
+     .program = "paramfit",
+     .answers = "paramfit.answers",
+     .err = "paramfit: model.dat.NEW: 1 value beyond single precision written as Infinity or "
+            "-Infinity\n"},
 };
 
 // A failing row is named, not shown as bytes.
