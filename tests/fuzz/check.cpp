@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/error.h"
 #include "tests/fuzz/harness.h"
 #include "tests/fuzz/program.h"
 
@@ -39,8 +40,8 @@ bool ends_with(std::string_view text, std::string_view end) {
 Announced announced(const std::string& program, const std::string& messages, int status) {
   Announced known;
   known.singular_pause = messages.find("Singular Matrix\n") != std::string::npos;
-  known.failed_solve =
-      program == "flowrun" && (status == 1 || messages.find("did not converge") != std::string::npos);
+  known.failed_solve = program == "flowrun" &&
+                       (status == 1 || messages.find("did not converge") != std::string::npos);
   std::string_view rest = messages;
   while (!rest.empty()) {
     const std::size_t end = rest.find('\n');
@@ -89,6 +90,17 @@ std::string non_finite_in_written_files(const Container& input, const Announced&
   return {};
 }
 
+double read_work(const Container& input, const std::function<double()>& read) {
+  double work = 0;
+  run_in_scratch(input, [&] {
+    try {
+      work = read();
+    } catch (const common::InputError&) {
+    }
+  });
+  return work;
+}
+
 bool within_work_cap(const Container& input, double cap) {
   const double work = work_of(input);
   const char* cap_set = std::getenv("GWS_FUZZ_WORK_CAP");
@@ -119,7 +131,8 @@ void run_and_check(const Container& input, int (*program_main)(), const std::str
     const std::string where =
         non_finite_in_written_files(input, announced(program, messages, status));
     if (!where.empty()) {
-      std::fprintf(stderr, "gws fuzz: a run with exit status %d wrote a value that is not finite: %s\n",
+      std::fprintf(stderr,
+                   "gws fuzz: a run with exit status %d wrote a value that is not finite: %s\n",
                    status, where.c_str());
       std::abort();
     }

@@ -1,11 +1,9 @@
 #include <iostream>
 #include <memory>
 
-#include "common/error.h"
 #include "common/textin.h"
 #include "fieldgen/routines.h"
 #include "fieldgen/state.h"
-#include "tests/fuzz/harness.h"
 #include "tests/fuzz/program.h"
 
 namespace fuzz {
@@ -18,19 +16,14 @@ bool holds_file_names(const Container&, const File&) { return false; }
 // A correlated realization sums 500 Fourier modes at every cell, an uncorrelated one draws
 // one number per cell.
 double work_of(const Container& input) {
-  double work = 0;
-  run_in_scratch(input, [&] {
-    try {
-      common::TextInput answers(std::cin, "console answer");
-      const auto s = std::make_unique<fieldgen::State>();
-      fieldgen::read_answers(answers, *s);
-      const bool correlated = s->corr_x != 0 && s->corr_y != 0;
-      work = static_cast<double>(s->nreal > 0 ? s->nreal : 0) * s->nx * s->ny *
-             (correlated ? 500 : 1);
-    } catch (const common::InputError&) {
-    }
+  return read_work(input, [] {
+    common::TextInput answers(std::cin, "console answer");
+    const auto s = std::make_unique<fieldgen::State>();
+    fieldgen::read_answers(answers, *s);
+    const bool correlated = s->corr_x != 0 && s->corr_y != 0;
+    return static_cast<double>(s->nreal > 0 ? s->nreal : 0) * s->nx * s->ny *
+           (correlated ? 500 : 1);
   });
-  return work;
 }
 
 }  // namespace fuzz

@@ -1,10 +1,7 @@
 #include <iostream>
-#include <cstdlib>
 #include <optional>
 
-#include "common/error.h"
 #include "common/textin.h"
-#include "tests/fuzz/harness.h"
 #include "tests/fuzz/model_header.h"
 #include "tests/fuzz/program.h"
 
@@ -20,30 +17,23 @@ bool holds_file_names(const Container& input, const File& file) {
 // Every time step solves with at most max_outer outer iterations of max_inner + 1 inner
 // ones, each a few sweeps over the cells.
 double work_of(const Container& input) {
-  double work = 0;
-  run_in_scratch(input, [&] {
-    try {
-      common::TextInput answers(std::cin, "console answer");
-      std::optional<common::TextInput> names;
-      while (!names) names = common::TextInput::open(answers.read_file_name(80, "name file"));
-      const std::string model_name = names->read_file_name(80, "model file");
-      const std::string solver_name = names->read_file_name(80, "solver-control file");
-      int max_outer = 0, max_inner = 0;
-      if (auto solver = common::TextInput::open(solver_name)) {
-        solver->read_one(max_outer, "maximum outer iterations");
-        solver->read_one(max_inner, "maximum inner iterations");
-      }
-      auto model = common::TextInput::open(model_name);
-      if (!model) return;
-      const ModelHeader h = read_model_header(*model);
-      const double cells = static_cast<double>(h.nx) * h.ny;
-      const double steps = h.nper > 0 && h.nstep > 0 ? static_cast<double>(h.nper) * h.nstep : 0;
-      const double inner = max_inner == 0 ? cells : std::abs(static_cast<double>(max_inner));
-      work = steps * cells * (1 + (max_outer > 0 ? max_outer : 0) * (inner + 1));
-    } catch (const common::InputError&) {
+  return read_work(input, [] {
+    common::TextInput answers(std::cin, "console answer");
+    std::optional<common::TextInput> names;
+    while (!names) names = common::TextInput::open(answers.read_file_name(80, "name file"));
+    const std::string model_name = names->read_file_name(80, "model file");
+    const std::string solver_name = names->read_file_name(80, "solver-control file");
+    int max_outer = 0, max_inner = 0;
+    if (auto solver = common::TextInput::open(solver_name)) {
+      solver->read_one(max_outer, "maximum outer iterations");
+      solver->read_one(max_inner, "maximum inner iterations");
     }
+    auto model = common::TextInput::open(model_name);
+    if (!model) return 0.0;
+    const ModelHeader h = read_model_header(*model);
+    const double steps = h.nper > 0 && h.nstep > 0 ? static_cast<double>(h.nper) * h.nstep : 0;
+    return steps * solve_work(static_cast<double>(h.nx) * h.ny, max_outer, max_inner);
   });
-  return work;
 }
 
 }  // namespace fuzz

@@ -1,10 +1,8 @@
 #include <iostream>
 #include <memory>
 
-#include "common/error.h"
 #include "common/textin.h"
 #include "gridding/files.h"
-#include "tests/fuzz/harness.h"
 #include "tests/fuzz/program.h"
 
 namespace fuzz {
@@ -18,21 +16,16 @@ bool holds_file_names(const Container&, const File&) { return false; }
 // Every node looks at every point (distances, sectors); the triangulation of tringrid
 // compares the points pairwise.
 double work_of(const Container& input) {
-  double work = 0;
-  run_in_scratch(input, [&] {
-    try {
-      common::TextInput answers(std::cin, "console answer");
-      const gridding::FileNames names = gridding::read_file_names(answers);
-      const auto points = std::make_unique<gridding::Points>();
-      const auto grid = std::make_unique<gridding::GridDefinition>();
-      gridding::read_points(names.points, *points);
-      gridding::read_grid_definition(names.grid_definition, gridding::max_axis, *grid);
-      const double npts = points->npts;
-      work = static_cast<double>(grid->nx) * grid->ny * npts + npts * npts;
-    } catch (const common::InputError&) {
-    }
+  return read_work(input, [] {
+    common::TextInput answers(std::cin, "console answer");
+    const gridding::FileNames names = gridding::read_file_names(answers);
+    const auto points = std::make_unique<gridding::Points>();
+    const auto grid = std::make_unique<gridding::GridDefinition>();
+    gridding::read_points(names.points, *points);
+    gridding::read_grid_definition(names.grid_definition, gridding::max_axis, *grid);
+    const double npts = points->npts;
+    return static_cast<double>(grid->nx) * grid->ny * npts + npts * npts;
   });
-  return work;
 }
 
 }  // namespace fuzz

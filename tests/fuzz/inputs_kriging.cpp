@@ -1,11 +1,9 @@
 #include <iostream>
 #include <memory>
 
-#include "common/error.h"
 #include "common/textin.h"
 #include "gridding/files.h"
 #include "gridding/kriging/answers.h"
-#include "tests/fuzz/harness.h"
 #include "tests/fuzz/program.h"
 
 namespace fuzz {
@@ -18,22 +16,16 @@ bool holds_file_names(const Container&, const File&) { return false; }
 // Every node looks at every point and solves a system of its neighbours, about nnb^3
 // operations.
 double work_of(const Container& input) {
-  double work = 0;
-  run_in_scratch(input, [&] {
-    try {
-      common::TextInput answers(std::cin, "console answer");
-      const kriging::Answers a = kriging::read_answers(answers);
-      const auto points = std::make_unique<gridding::Points>();
-      const auto grid = std::make_unique<gridding::GridDefinition>();
-      gridding::read_points(a.files.points, *points);
-      gridding::read_grid_definition(a.files.grid_definition, gridding::max_axis, *grid);
-      const double npts = points->npts;
-      const double nnb = kriging::neighbour_count(a, points->npts, answers.name());
-      work = static_cast<double>(grid->nx) * grid->ny * (npts + nnb * nnb * nnb);
-    } catch (const common::InputError&) {
-    }
+  return read_work(input, [] {
+    common::TextInput answers(std::cin, "console answer");
+    const kriging::Answers a = kriging::read_answers(answers);
+    const auto points = std::make_unique<gridding::Points>();
+    const auto grid = std::make_unique<gridding::GridDefinition>();
+    gridding::read_points(a.files.points, *points);
+    gridding::read_grid_definition(a.files.grid_definition, gridding::max_axis, *grid);
+    const double nnb = kriging::neighbour_count(a, points->npts, answers.name());
+    return static_cast<double>(grid->nx) * grid->ny * (points->npts + nnb * nnb * nnb);
   });
-  return work;
 }
 
 }  // namespace fuzz

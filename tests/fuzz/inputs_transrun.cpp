@@ -2,13 +2,11 @@
 #include <sstream>
 
 #include "common/console.h"
-#include "common/error.h"
 #include "common/textin.h"
 #include "common/warning.h"
 #include "transrun/coefficients.h"
 #include "transrun/model.h"
 #include "transrun/state.h"
-#include "tests/fuzz/harness.h"
 #include "tests/fuzz/program.h"
 
 namespace fuzz {
@@ -23,22 +21,17 @@ bool holds_file_names(const Container& input, const File& file) {
 // Every time step updates every cell once; the number of steps follows from the limits of
 // the time step, which need the whole model.
 double work_of(const Container& input) {
-  double work = 0;
-  run_in_scratch(input, [&] {
-    try {
-      std::ostringstream discarded;
-      common::Console console(discarded);
-      common::TextInput answers(std::cin, "console answer");
-      const auto s = std::make_unique<transrun::State>();
-      transrun::read_name_file(console, answers, *s);
-      transrun::read_model(*s);
-      transrun::prepare_border(*s);
-      transrun::prepare_transport(*s, common::Warnings("transrun", discarded));
-      work = static_cast<double>(s->nsteps) * s->nx * s->ny;
-    } catch (const common::InputError&) {
-    }
+  return read_work(input, [] {
+    std::ostringstream discarded;
+    common::Console console(discarded);
+    common::TextInput answers(std::cin, "console answer");
+    const auto s = std::make_unique<transrun::State>();
+    transrun::read_name_file(console, answers, *s);
+    transrun::read_model(*s);
+    transrun::prepare_border(*s);
+    transrun::prepare_transport(*s, common::Warnings("transrun", discarded));
+    return static_cast<double>(s->nsteps) * s->nx * s->ny;
   });
-  return work;
 }
 
 }  // namespace fuzz

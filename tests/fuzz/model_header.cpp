@@ -1,5 +1,7 @@
 #include "tests/fuzz/model_header.h"
 
+#include <cstdlib>
+
 namespace fuzz {
 
 ModelHeader read_model_header(common::TextInput& in) {
@@ -17,6 +19,11 @@ ModelHeader read_model_header(common::TextInput& in) {
   in.read_one(h.nx, "number of columns");
   in.read_one(h.ny, "number of rows");
   return h;
+}
+
+double solve_work(double cells, int max_outer, int max_inner) {
+  const double inner = max_inner == 0 ? cells : std::abs(static_cast<double>(max_inner));
+  return cells * (1 + (max_outer > 0 ? max_outer : 0) * (inner + 1));
 }
 
 }  // namespace fuzz
