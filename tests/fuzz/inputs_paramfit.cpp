@@ -9,8 +9,8 @@ namespace fuzz {
 
 // The solver runs at about 7 million cell updates a second. A model run whose solve
 // reaches its iteration limit ends the run, so the bound, which counts every solve up to
-// its limit, lies far above what a run does.
-const double work_cap = 5e8;
+// its limit, lies far above what a run does: the example asks for 6e8 and runs in a second.
+const double work_cap = 1e9;
 
 bool holds_file_names(const Container&, const File& file) { return file.name == "NAMEFILE.DAT"; }
 

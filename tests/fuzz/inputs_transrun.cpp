@@ -11,14 +11,15 @@
 
 namespace fuzz {
 
-// About a million cell updates a second, with a breakthrough line every step.
+// About a million cell updates a second.
 const double work_cap = 1e7;
 
 bool holds_file_names(const Container& input, const File& file) {
   return named_in_answers(input, file.name);
 }
 
-// Every time step updates every cell once; the number of steps follows from the limits of
+// Every time step updates every cell once and writes its breakthrough line and panel line,
+// which cost about as much as 20 cells; the number of steps follows from the limits of
 // the time step, which need the whole model.
 double work_of(const Container& input) {
   return read_work(input, [] {
@@ -30,7 +31,7 @@ double work_of(const Container& input) {
     transrun::read_model(*s);
     transrun::prepare_border(*s);
     transrun::prepare_transport(*s, common::Warnings("transrun", discarded));
-    return static_cast<double>(s->nsteps) * s->nx * s->ny;
+    return static_cast<double>(s->nsteps) * (s->nx * s->ny + 20);
   });
 }
 

@@ -22,8 +22,11 @@ ModelHeader read_model_header(common::TextInput& in) {
 }
 
 double solve_work(double cells, int max_outer, int max_inner) {
+  // Measured: an inner iteration's panel costs about as much as 50 cells, the protocol and
+  // hydrograph lines of a step as 200.
+  constexpr double panel = 50, step_lines = 200;
   const double inner = max_inner == 0 ? cells : std::abs(static_cast<double>(max_inner));
-  return cells * (1 + (max_outer > 0 ? max_outer : 0) * (inner + 1));
+  return (cells + panel) * (1 + (max_outer > 0 ? max_outer : 0) * (inner + 1)) + step_lines;
 }
 
 }  // namespace fuzz

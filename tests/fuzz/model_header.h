@@ -13,8 +13,9 @@ struct ModelHeader {
 
 ModelHeader read_model_header(common::TextInput& in);
 
-// An upper bound of the cell updates of one solve: at most max_outer outer iterations of
-// max_inner + 1 inner ones (max_inner 0: the cell count), each a few sweeps over the cells.
+// An upper bound of the work of one solve, in cell updates: at most max_outer outer
+// iterations of max_inner + 1 inner ones (max_inner 0: the cell count), each a few sweeps
+// over the cells and an update of the solver panel, and the lines a time step writes.
 double solve_work(double cells, int max_outer, int max_inner);
 
 }  // namespace fuzz
