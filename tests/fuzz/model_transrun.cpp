@@ -32,10 +32,14 @@ Container make_input(Numbers& n) {
   out += line(n.real(1e-4, Sign::non_negative, single), "diffusion coefficient");
   out += line(n.real(1e-3, Sign::any, single), "decay rate");
   out += line(n.real(1.0, Sign::positive, single), "retardation factor");
-  out += line(n.real(100.0, Sign::positive, single), "simulated days");
   // Time-step control: 0 the stability limits, above 0 a largest step, below 0 a fixed step.
+  // A chosen step comes with a simulated time of a few such steps; with the limits, whose
+  // step the values decide, the time is chosen on its own.
   const int step_mode = n.below(3);
   const double step = n.real(1.0, Sign::positive, single);
+  const double time = step_mode == 0 ? n.real(100.0, Sign::positive, single)
+                                     : step * (1 + n.below(40));
+  out += line(time, "simulated days");
   out += line(step_mode == 0 ? 0.0 : step_mode == 1 ? step : -step, "time-step control");
   out += line(n.choose({2, 1, 1, 2, 0, 3}), "advection weighting");
   const int nx = n.choose({5, 1, 2, 3, 4, 6}), ny = n.choose({4, 1, 2, 3, 5, 6});

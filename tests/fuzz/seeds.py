@@ -67,11 +67,12 @@ MODEL_SEEDS = [
     ("flowrun_model", "transient-unconfined-steps", [1, 1, 0, 1, 2, 1]),
     ("paramfit_model", "confined", []),
     ("paramfit_model", "unconfined", [0, 1]),
-    # dispersivities, diffusion, decay, retardation, time, time-step mode (0 the limits,
-    # 1 a largest step, 2 a fixed step), step, weighting (0 central, 1 upstream)
+    # dispersivities, diffusion, decay, retardation, time-step mode (0 the limits, 1 a
+    # largest step, 2 a fixed step), step, time (with a chosen step: steps less 1),
+    # weighting (0 central, 1 upstream)
     ("transrun_model", "stability-limits", []),
-    ("transrun_model", "largest-step-upstream", [0, 0, 0, 0, 0, 0, 1, 100, 1]),
-    ("transrun_model", "fixed-step", [0, 0, 0, 0, 0, 0, 2, 60, 0]),
+    ("transrun_model", "largest-step-upstream", [0, 0, 0, 0, 0, 1, 100, 9, 1]),
+    ("transrun_model", "fixed-step", [0, 0, 0, 0, 0, 2, 60, 29, 0]),
 ]
 
 
