@@ -160,10 +160,11 @@ int stores(State& s, const FieldOptions& options) {
     return s.leakance(i, j) * (s.leak_stage(i, j) - level);
   });
   writer.write_grid(s, [&](int i, int j) { return s.storage(i, j) / (s.delx(i) * s.dely(j)); });
-  // No step solved, or a steady step of no length, has no flow from storage; the change
-  // of a fixed head that conducts nothing (now -9999.0) would otherwise be infinite.
+  // No step solved, or a steady step of no length (0, or 0/0 for a period of length 0
+  // without steps), has no flow from storage; the change of a fixed head that conducts
+  // nothing (now -9999.0) would otherwise be infinite or not a number.
   writer.write_grid(s, [&](int i, int j) {
-    if (s.delt == 0) return 0.0;
+    if (s.delt == 0 || std::isnan(s.delt)) return 0.0;
     return per_step((s.head_start(i, j) - s.head(i, j)) * s.storage(i, j), s.delt);
   }, true);
   out.close();

@@ -44,6 +44,22 @@ const std::string zeros_2_by_2 =
     "   0.0000000E+00   0.0000000E+00\n"
     "   0.0000000E+00   0.0000000E+00\n";
 
+// The flow field of a steady period of no length: three cells of 100 by 100, a fixed head
+// beside an inactive cell and an active one, none of them conducting.
+const std::string fixed_head_beside_inactive_cell =
+    " ZEBDATA-2\n 0\n 0.000000000000000E+00\n 3\n 1\n -1.000000000000000E+30\n"
+    " 1.000000000000000E+30\n 100.0000000000000\n 100.0000000000000\n"
+    " 100.0000000000000\n 100.0000000000000\n"
+    " -9999.000000000000 -9999.000000000000 -9999.000000000000\n"
+    " 0.000000000000000E+00 0.000000000000000E+00 0.000000000000000E+00\n"
+    " 0.000000000000000E+00 0.000000000000000E+00 0.000000000000000E+00\n"
+    " 10.00000000000000 10.00000000000000 10.00000000000000\n 0\n"
+    " 0.000000000000000E+00 0.000000000000000E+00 0.000000000000000E+00\n"
+    " 0.000000000000000E+00 0.000000000000000E+00 0.000000000000000E+00\n"
+    " 0.000000000000000E+00 0.000000000000000E+00 0.000000000000000E+00\n"
+    " 1.000000000000000E+26 0.000000000000000E+00 0.000000000000000E+00\n"
+    " 0.000000000000000E+00 0.000000000000000E+00 0.000000000000000E+00\n";
+
 const Row rows[] = {
     // A point 1e20 away must not end the octant selection before the point of octant 2
     // that the selection of all points in distance order takes.
@@ -202,19 +218,13 @@ const Row rows[] = {
      .folder = "steady-period-of-no-length",
      .program = "flowrun",
      .answers = "flowrun.answers",
-     .files = {{"model.dat.1",
-                " ZEBDATA-2\n 0\n 0.000000000000000E+00\n 3\n 1\n -1.000000000000000E+30\n"
-                " 1.000000000000000E+30\n 100.0000000000000\n 100.0000000000000\n"
-                " 100.0000000000000\n 100.0000000000000\n"
-                " -9999.000000000000 -9999.000000000000 -9999.000000000000\n"
-                " 0.000000000000000E+00 0.000000000000000E+00 0.000000000000000E+00\n"
-                " 0.000000000000000E+00 0.000000000000000E+00 0.000000000000000E+00\n"
-                " 10.00000000000000 10.00000000000000 10.00000000000000\n 0\n"
-                " 0.000000000000000E+00 0.000000000000000E+00 0.000000000000000E+00\n"
-                " 0.000000000000000E+00 0.000000000000000E+00 0.000000000000000E+00\n"
-                " 0.000000000000000E+00 0.000000000000000E+00 0.000000000000000E+00\n"
-                " 1.000000000000000E+26 0.000000000000000E+00 0.000000000000000E+00\n"
-                " 0.000000000000000E+00 0.000000000000000E+00 0.000000000000000E+00\n"}}},
+     .files = {{"model.dat.1", fixed_head_beside_inactive_cell}}},
+    // The same period without time steps: its step length is 0/0, which gave not a number.
+    {.name = "FlowFromStorageWithoutTimeSteps",
+     .folder = "steady-period-of-no-length",
+     .program = "flowrun",
+     .answers = "no_steps.answers",
+     .files = {{"no_steps.dat.1", fixed_head_beside_inactive_cell}}},
     // The optimized model file holds single precision: a leakage level of 1e39 is written
     // as Infinity, which no model reader takes for a number; the run said nothing of it.
     {.name = "OptimizedModelBeyondSinglePrecision",
