@@ -8,6 +8,7 @@ namespace paramfit {
 
 void gaussj(Matrix& a, int n, Vector& b, const Warn& warn) {
   std::array<int, max_par + 1> ipiv{}, indxr{}, indxc{};
+  bool singular = false;  // a pause has said so
   for (int pass = 1; pass <= n; ++pass) {
     // Full pivot search over the rows and columns not yet used; among equal magnitudes the
     // last one found wins.
@@ -24,12 +25,16 @@ void gaussj(Matrix& a, int n, Vector& b, const Warn& warn) {
           }
         } else if (ipiv[k] > 1) {
           warn("Singular Matrix");
+          singular = true;
         }
       }
     }
     if (icol == 0) {
-      // Only not-a-number candidates are left: take the first free row and column, the
-      // solution is not finite anyway.
+      // Only not-a-number candidates are left: the system has no solution. Unless a pivot
+      // of 0 has made them so, and the pause has said so already, it says so now. Take the
+      // first free row and column; the solution is not finite anyway.
+      if (!singular) warn("Singular Matrix");
+      singular = true;
       for (irow = 1; ipiv[irow] == 1; ++irow) {
       }
       for (icol = 1; ipiv[icol] != 0; ++icol) {
@@ -42,7 +47,10 @@ void gaussj(Matrix& a, int n, Vector& b, const Warn& warn) {
     }
     indxr[pass] = irow;
     indxc[pass] = icol;
-    if (a(icol, icol) == 0) warn("Singular Matrix");
+    if (a(icol, icol) == 0) {
+      warn("Singular Matrix");
+      singular = true;
+    }
     const double pivinv = 1 / a(icol, icol);
     a(icol, icol) = 1;
     for (int l = 1; l <= n; ++l) a(icol, l) *= pivinv;

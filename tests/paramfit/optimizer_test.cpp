@@ -71,6 +71,22 @@ TEST(Gaussj, ZeroPivotWarnsAndGoesOn) {
   EXPECT_FALSE(std::isfinite(b(2)));
 }
 
+// Derivatives of 0/0 leave no number in the system: no pivot can be found, which the pause
+// says once, as for a pivot of 0.
+TEST(Gaussj, SystemWithoutANumberWarnsOnce) {
+  Matrix a;
+  Vector b;
+  for (int j = 1; j <= 2; ++j) {
+    for (int k = 1; k <= 2; ++k) a(j, k) = std::nan("");
+  }
+  b(1) = b(2) = 1;
+  std::vector<std::string> warnings;
+  paramfit::gaussj(a, 2, b, [&](std::string_view w) { warnings.emplace_back(w); });
+  EXPECT_EQ(warnings, std::vector<std::string>{"Singular Matrix"});
+  EXPECT_FALSE(std::isfinite(b(1)));
+  EXPECT_FALSE(std::isfinite(b(2)));
+}
+
 // Three observations of a model whose heads are linear in two transmissivity parameters:
 // h = c + A p. The observed heads are those of p = (1, 2).
 struct LinearModel {

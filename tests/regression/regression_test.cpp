@@ -233,6 +233,14 @@ const Row rows[] = {
      .answers = "paramfit.answers",
      .err = "paramfit: model.dat.NEW: 1 value beyond single precision written as Infinity or "
             "-Infinity\n"},
+    // Without the control file the parameter factor is 0, and a model without time steps
+    // solves nothing: every derivative is 0/0. The system of such numbers has no pivot;
+    // the protocol showed its trial vector as NaN without the pause that says why.
+    {.name = "SystemWithoutANumberIsSingular",
+     .folder = "no-control-no-steps",
+     .program = "paramfit",
+     .answers = "paramfit.answers",
+     .err = "Singular Matrix\nPress Enter to Continue.\n"},
 };
 
 // A failing row is named, not shown as bytes.
