@@ -30,14 +30,16 @@ Container make_input(Numbers& n) {
   out += line(n.real(10.0, Sign::any, single), "longitudinal dispersivity");
   out += line(n.real(1.0, Sign::any, single), "transverse dispersivity");
   out += line(n.real(1e-4, Sign::non_negative, single), "diffusion coefficient");
-  out += line(n.real(1e-3, Sign::any, single), "decay rate");
+  // A negative decay rate gives a negative decay limit, which the whole-input target
+  // reaches; here it would only end most runs with that input error.
+  out += line(n.real(1e-3, Sign::non_negative, single), "decay rate");
   out += line(n.real(1.0, Sign::positive, single), "retardation factor");
   // Time-step control: 0 the stability limits, above 0 a largest step, below 0 a fixed step.
   // A chosen step comes with a simulated time of a few such steps; with the limits, whose
   // step the values decide, the time is chosen on its own.
   const int step_mode = n.below(3);
   const double step = n.real(1.0, Sign::positive, single);
-  const double time = step_mode == 0 ? n.real(100.0, Sign::positive, single)
+  const double time = step_mode == 0 ? n.real(30.0, Sign::positive, single)
                                      : step * (1 + n.below(40));
   out += line(time, "simulated days");
   out += line(step_mode == 0 ? 0.0 : step_mode == 1 ? step : -step, "time-step control");
