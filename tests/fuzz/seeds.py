@@ -68,7 +68,7 @@ MODEL_SEEDS = [
     ("paramfit_model", "confined", []),
     ("paramfit_model", "unconfined", [0, 1]),
     # dispersivities, diffusion, decay, retardation, time-step mode (0 the limits, 1 a
-    # largest step, 2 a fixed step), step, time (with a chosen step: steps less 1),
+    # largest step, 2 a fixed step), step, steps less 1 (the simulated time spans them),
     # weighting (0 central, 1 upstream)
     ("transrun_model", "stability-limits", []),
     ("transrun_model", "largest-step-upstream", [0, 0, 0, 0, 0, 1, 100, 9, 1]),
