@@ -33,8 +33,13 @@ void coeft(long long k, long long kk, const Coordinates& xcoord, const Coordinat
 // be rescaled: an input error.
 void correct(Field& field, int nx, int ny, double log_std, double log_mean);
 
-// Reads the eight console answers into the state; a column or row count outside 2..150
-// is an input error naming the answer.
+// Whether 10^log, rounded to single precision as the realization files hold it, is finite.
+bool power_fits_single(double log);
+
+// Reads the eight console answers into the state. An input error naming the answer: a
+// column or row count outside 2..150, a mean of the logarithm whose power of ten exceeds
+// single precision, a standard deviation that is not finite or that puts some value of
+// every realization beyond single precision.
 void read_answers(common::TextInput& answers, State& state);
 
 // coordinate(1..n) = 0, 1/(n - 1), ..., 1 as a running count times the reciprocal.

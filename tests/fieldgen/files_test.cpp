@@ -3,6 +3,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "common/error.h"
 #include "fieldgen/routines.h"
@@ -79,6 +80,48 @@ TEST(ConsoleAnswers, GridCountOutsideTwoTo150IsAnInputError) {
       EXPECT_EQ(e.what(), c.message);
     }
   }
+}
+
+// Single precision holds values up to 3.40282347e38, whose base-10 logarithm is 38.53184.
+// The logarithms of n cells with sample standard deviation s reach at least s / sqrt(n)
+// above their mean: on 2 by 2 cells with a mean of 0, s may be at most 2 * 38.53184.
+TEST(ConsoleAnswers, LogarithmThatSinglePrecisionCannotHoldIsAnInputError) {
+  const auto run = [](const std::string& mean, const std::string& std) {
+    return answers("f\n1\n" + mean + "\n" + std + "\n0\n0\n2\n2\n");
+  };
+  const std::string mean_rule =
+      "mean of the base-10 logarithm must be a number at most 38.5318 (the logarithm of the "
+      "largest single-precision value), found ";
+  const std::string spread_rule =
+      "standard deviation of the base-10 logarithm must be at most 77.0637 in magnitude with "
+      "a mean of 0 on 2 by 2 cells (beyond it some value exceeds single precision), found ";
+  const struct {
+    std::string mean, std, message;
+  } stops[] = {
+      {"38.5319", "0", "console answer, line 3: " + mean_rule + "38.5319"},
+      {"40", "0.5", "console answer, line 3: " + mean_rule + "40"},
+      {"inf", "0", "console answer, line 3: " + mean_rule + "inf"},
+      {"nan", "0", "console answer, line 3: " + mean_rule + "nan"},
+      {"0", "nan", "console answer, line 4: standard deviation of the base-10 logarithm must be "
+                   "a finite number, found nan"},
+      {"-inf", "inf", "console answer, line 4: standard deviation of the base-10 logarithm "
+                      "must be a finite number, found inf"},
+      {"0", "77.07", "console answer, line 4: " + spread_rule + "77.07"},
+      {"0", "-77.07", "console answer, line 4: " + spread_rule + "-77.07"},
+      {"0", "1e308", "console answer, line 4: " + spread_rule + "1e+308"},
+  };
+  for (const auto& c : stops) {
+    try {
+      run(c.mean, c.std);
+      ADD_FAILURE() << "no error for " << c.mean << " " << c.std;
+    } catch (const common::InputError& e) {
+      EXPECT_EQ(e.message(), c.message);
+    }
+  }
+  // Just within, and a mean so far below that every value is 0 whatever the spread.
+  const std::pair<const char*, const char*> kept[] = {
+      {"38.5318", "0"}, {"0", "77.06"}, {"0", "-77.06"}, {"-inf", "1e300"}, {"-1e308", "1e308"}};
+  for (const auto& [mean, std] : kept) EXPECT_NO_THROW(run(mean, std)) << mean << " " << std;
 }
 
 TEST(Coordinates, RunningCountTimesTheReciprocal) {

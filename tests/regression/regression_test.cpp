@@ -136,6 +136,36 @@ const Row rows[] = {
      .err = "fieldgen: console answer, line 1: expected a file name without control characters "
             "(output name stem), found \"a\\x00b\"\n",
      .files = {{"a", std::nullopt}, {"a.1", std::nullopt}}},
+    // A standard deviation of the logarithm of 1e308 overflowed the scaled logarithm:
+    // NaN in every cell (correlated) or NaN and 0 (uncorrelated). Some value of a field of
+    // 20 cells lies at least the standard deviation over sqrt(20) above the mean.
+    {.name = "HugeLogStdCorrelated",
+     .folder = "huge-log-std",
+     .program = "fieldgen",
+     .answers = "correlated.answers",
+     .status = 2,
+     .err = "fieldgen: console answer, line 4: standard deviation of the base-10 logarithm must "
+            "be at most 172.32 in magnitude with a mean of 0 on 5 by 4 cells (beyond it some "
+            "value exceeds single precision), found 1e+308\n",
+     .files = {{"c.1", std::nullopt}}},
+    {.name = "HugeLogStdUncorrelated",
+     .folder = "huge-log-std",
+     .program = "fieldgen",
+     .answers = "uncorrelated.answers",
+     .status = 2,
+     .err = "fieldgen: console answer, line 4: standard deviation of the base-10 logarithm must "
+            "be at most 172.32 in magnitude with a mean of 0 on 5 by 4 cells (beyond it some "
+            "value exceeds single precision), found 1e+308\n",
+     .files = {{"f.1", std::nullopt}}},
+    // A mean of the logarithm of 40 wrote Infinity in every cell.
+    {.name = "LogMeanBeyondSinglePrecision",
+     .folder = "log-mean-beyond-single",
+     .program = "fieldgen",
+     .answers = "fieldgen.answers",
+     .status = 2,
+     .err = "fieldgen: console answer, line 3: mean of the base-10 logarithm must be a number at "
+            "most 38.5318 (the logarithm of the largest single-precision value), found 40\n",
+     .files = {{"g.1", std::nullopt}}},
     // An inactive column of negative width beside an active one of the same positive width:
     // the face between them divides by 0.
     {.name = "NegativeWidth",
