@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -133,6 +135,29 @@ TEST(Coordinates, RunningCountTimesTheReciprocal) {
   EXPECT_EQ(x(1), 0.0);
   EXPECT_EQ(x(76), 75.0 * (1.0 / 149.0));
   EXPECT_NEAR(x(150), 1.0, 1e-15);
+}
+
+TEST(RealizationFile, ValuesBeyondSinglePrecisionStopValuesBelowItAreCounted) {
+  fieldgen::Field field;
+  // The largest single-precision value is 3.40282347e38; a double rounds to it up to the
+  // midpoint 3.40282357e38 before the next step, infinity. The smallest is 1.4e-45; half of
+  // it and less round to 0.
+  const double inf = std::numeric_limits<double>::infinity();
+  const double within[6] = {3.4e38, 3.4028235e38, 1e-45, 7.1e-46, 7e-46, 0.0};
+  for (int c = 0; c < 6; ++c) field(c % 3 + 1, c / 3 + 1) = within[c];
+  EXPECT_EQ(fieldgen::check_single_precision(field, 3, 2, 1, "r.1"), 2);
+
+  const double beyond[6] = {1.0, 3.4028236e38, inf, std::nan(""), -inf, 1e-50};
+  for (int c = 0; c < 6; ++c) field(c % 3 + 1, c / 3 + 1) = beyond[c];
+  try {
+    fieldgen::check_single_precision(field, 3, 2, 7, "r.7");
+    ADD_FAILURE() << "no error";
+  } catch (const common::InputError& e) {
+    EXPECT_EQ(e.message(),
+              "r.7: 4 of the 6 values of realization 7 lie beyond single precision (above "
+              "3.40282347E+38), so the file is not written; a lower mean or standard "
+              "deviation of the base-10 logarithm keeps them within it");
+  }
 }
 
 TEST(RealizationFile, CountsThenOneFreeFormatLinePerRow) {
