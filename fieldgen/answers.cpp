@@ -33,7 +33,7 @@ std::string shown(double value) {
 
 // The logarithms of a realization have the mean log_mean and the sample standard
 // deviation |log_std| over n cells, so the largest lies at least |log_std| / sqrt(n) above
-// the mean (n - 1 cells equal, one far below them). Where 10 to that power exceeds single
+// the mean (just that far when n - 1 cells are equal and one lies below them). Where 10 to that power exceeds single
 // precision, no realization can be written: an input error naming the standard deviation.
 void check_spread(const common::TextInput& answers, int std_line, const State& state) {
   const double cells = static_cast<double>(state.nx) * state.ny;
