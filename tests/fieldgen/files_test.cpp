@@ -120,7 +120,8 @@ TEST(ConsoleAnswers, LogarithmThatSinglePrecisionCannotHoldIsAnInputError) {
       EXPECT_EQ(e.message(), c.message);
     }
   }
-  // Just within, and a mean so far below that every value is 0 whatever the spread.
+  // Just within; and means so far below 0 that these spreads pass the answers (a
+  // realization may still stop).
   const std::pair<const char*, const char*> kept[] = {
       {"38.5318", "0"}, {"0", "77.06"}, {"0", "-77.06"}, {"-inf", "1e300"}, {"-1e308", "1e308"}};
   for (const auto& [mean, std] : kept) EXPECT_NO_THROW(run(mean, std)) << mean << " " << std;
