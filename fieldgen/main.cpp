@@ -5,16 +5,22 @@
 
 #include <filesystem>
 #include <iostream>
+#include <string>
 #include <system_error>
 
 #include "common/console.h"
 #include "common/error.h"
 #include "common/program.h"
+#include "common/warning.h"
 #include "fieldgen/routines.h"
 
 int main() {
   common::Console console(std::cout, isatty(0));
-  return common::run_program("fieldgen", console, std::cerr, [&] {
+  // Values written as 0.0 because single precision holds nothing that small, over the
+  // realizations written.
+  long long zero_values = 0, zero_realizations = 0;
+  std::string first_with_zeros;
+  const int status = common::run_program("fieldgen", console, std::cerr, [&] {
     fieldgen::State state;
     common::TextInput answers = common::console_answers();
     fieldgen::read_answers(answers, state);
@@ -25,10 +31,13 @@ int main() {
       common::OutFile file(fieldgen::realization_name(state.out_stem, k));
       common::locate(console, 9, 21);
       console.free("GENERATING OF REALIZATION NUMBER: ", k);
+      long long zeros = 0;
       try {
         fieldgen::make_realization(state, k);
+        zeros = fieldgen::check_single_precision(state.field, state.nx, state.ny, k,
+                                                 file.name());
       } catch (const common::InputError&) {
-        // Leave no empty file behind that a reader could take for a realization.
+        // Leave no file behind that a reader could take for a realization.
         file.close();
         std::error_code ignored;
         std::filesystem::remove(file.name(), ignored);
@@ -36,6 +45,17 @@ int main() {
       }
       fieldgen::write_realization(file, state.field, state.nx, state.ny);
       file.close();
+      if (zeros > 0) {
+        if (zero_realizations++ == 0) first_with_zeros = file.name();
+        zero_values += zeros;
+      }
     }
   });
+  if (zero_values > 0) {
+    common::Warnings("fieldgen", std::cerr)(
+        "values below single precision written as 0.0: " + std::to_string(zero_values) +
+        " in " + common::counted(zero_realizations, "realization") + ", the first " +
+        first_with_zeros);
+  }
+  return status;
 }
