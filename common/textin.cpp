@@ -193,17 +193,37 @@ TextInput TextInput::open_required(std::string_view name) {
   return std::move(*input);
 }
 
-bool TextInput::fetch_line() {
-  if (!std::getline(*in_, line_)) {
-    line_.clear();
-    return false;
+// Some editors start a UTF-8 file with the byte-order mark EF BB BF. It is taken from the
+// stream before the first line; bytes that begin like it but are none stay in front.
+void TextInput::skip_mark() {
+  mark_checked_ = true;
+  static constexpr std::string_view mark = "\xEF\xBB\xBF";
+  for (const char byte : mark) {
+    if (in_->peek() != std::char_traits<char>::to_int_type(byte)) return;
+    first_bytes_ += static_cast<char>(in_->get());
   }
+  first_bytes_.clear();
+}
+
+bool TextInput::fetch_line() {
+  if (!mark_checked_) skip_mark();
+  bool read = static_cast<bool>(std::getline(*in_, line_));
+  if (!read) line_.clear();
+  if (!first_bytes_.empty()) {
+    line_.insert(0, first_bytes_);
+    first_bytes_.clear();
+    read = true;
+  }
+  if (!read) return false;
   ++line_no_;
   if (!line_.empty() && line_.back() == '\r') line_.pop_back();
   return true;
 }
 
-bool TextInput::at_end() { return in_->peek() == std::char_traits<char>::eof(); }
+bool TextInput::at_end() {
+  if (!mark_checked_) skip_mark();
+  return first_bytes_.empty() && in_->peek() == std::char_traits<char>::eof();
+}
 
 ListRead TextInput::read() { return ListRead(*this); }
 

@@ -4,7 +4,8 @@
 // ignores the rest of its last line. Values are separated by blanks, tabs or one comma;
 // two commas in a row (or a comma at the start of a read) give a null value, which leaves
 // the item unchanged, and a slash ends the read with the remaining items unchanged.
-// "r*v" stands for r copies of v and "r*" for r null values.
+// "r*v" stands for r copies of v and "r*" for r null values. A UTF-8 byte-order mark at the
+// very start of the input, as some editors write it, is no part of the first line.
 #pragma once
 
 #include <cstdint>
@@ -55,6 +56,7 @@ class TextInput {
  private:
   friend class ListRead;
   bool fetch_line();
+  void skip_mark();
   [[noreturn]] void fail_end_of_file(std::string_view expected, std::string_view label) const;
 
   std::unique_ptr<std::istream> owned_;
@@ -62,6 +64,8 @@ class TextInput {
   std::string name_;
   std::string line_;
   int line_no_ = 0;
+  bool mark_checked_ = false;
+  std::string first_bytes_;  // bytes that began like the mark, but were none: line 1's start
 };
 
 // One free-format read. Obtained from TextInput::read(); items are taken in order.

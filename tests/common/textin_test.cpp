@@ -126,6 +126,60 @@ TEST(FreeFormatRead, WholeLinesAreCutOrPadded) {
   EXPECT_THROW(input.read_line(8, "x"), InputError);
 }
 
+// Every line a reader gets from `text`, with its number, and the message that ends them.
+std::vector<std::string> lines_read(const std::string& text) {
+  std::istringstream in(text);
+  TextInput input(in, "f");
+  std::vector<std::string> lines;
+  lines.push_back(input.at_end() ? "at end" : "not at end");
+  try {
+    for (;;) {
+      const std::string line = input.read_line(12, "x");
+      lines.push_back(std::to_string(input.line_number()) + ":" + line);
+    }
+  } catch (const InputError& e) {
+    lines.push_back(e.message());
+  }
+  return lines;
+}
+
+// The byte-order mark EF BB BF at the very start of an input is skipped: the reader gets
+// what it gets from the input without it. Anywhere else, and bytes that only begin like it,
+// are text.
+TEST(FreeFormatRead, ByteOrderMarkAtTheStartIsSkipped) {
+  const std::string mark = "\xEF\xBB\xBF";
+  for (const std::string text : {"40\n1 2\n", "", "\n", "\r\n", "x"}) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    EXPECT_EQ(lines_read(mark + text), lines_read(text));
+  }
+  const std::vector<std::pair<std::string, std::vector<std::string>>> kept = {
+      {"\xEF\xBB", {"not at end", "1:\xEF\xBB          ", "f, line 2: unexpected end of "
+                                                      "file, expected a line (x)"}},
+      {"\xEF\xBBx\r\n", {"not at end", "1:\xEF\xBBx         ", "f, line 2: unexpected end "
+                                                          "of file, expected a line (x)"}},
+      {"\xEF\n", {"not at end", "1:\xEF           ", "f, line 2: unexpected end of file, "
+                                                  "expected a line (x)"}},
+      // Only one mark is skipped.
+      {mark + mark + "x\n", {"not at end", "1:\xEF\xBB\xBFx        ", "f, line 2: unexpected "
+                                                               "end of file, expected a line (x)"}},
+      {"\n" + mark, {"not at end", "1:            ", "2:\xEF\xBB\xBF         ",
+                      "f, line 3: unexpected end of file, expected a line (x)"}},
+  };
+  for (const auto& [text, lines] : kept) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    EXPECT_EQ(lines_read(text), lines);
+  }
+
+  // A free-format read and a file name read on the first line.
+  std::istringstream numbers(mark + "40 points\n");
+  TextInput points(numbers, "wells.dat");
+  int npts = 0;
+  points.read_one(npts, "number of points");
+  EXPECT_EQ(npts, 40);
+  std::istringstream answers(mark + "names.dat\n");
+  EXPECT_EQ(TextInput(answers, "console answer").read_file_name(9, "name"), "names.dat");
+}
+
 // A control character anywhere in a file name's field is an input error naming the answer,
 // with the character shown; the message is whole although the name holds a NUL. Bytes
 // from 0x80 on (names in UTF-8) are names like any other.
