@@ -131,6 +131,12 @@ std::string fit(std::string_view text, std::size_t length) {
   return out;
 }
 
+std::string name_field(std::string_view name, std::size_t length) {
+  std::string field = trim_right(name);
+  if (field.size() < length) field.resize(length, ' ');
+  return field;
+}
+
 std::string trim_right(std::string_view field) {
   std::size_t end = field.size();
   while (end > 0 && field[end - 1] == ' ') --end;
@@ -233,7 +239,8 @@ std::string TextInput::read_line(std::size_t length, std::string_view label) {
 }
 
 std::string TextInput::read_file_name(std::size_t length, std::string_view label) {
-  std::string name = read_line(length, label);
+  if (!fetch_line()) fail_end_of_file("a line", label);
+  std::string name = name_field(line_, length);
   check_file_name(name, name_, line_no_, label);
   return name;
 }
@@ -394,6 +401,11 @@ ListRead& ListRead::item(float& value, std::string_view label) {
 
 ListRead& ListRead::text(std::string& value, std::size_t length, std::string_view label) {
   if (auto token = next_value("a text", label)) value = fit(*token, length);
+  return *this;
+}
+
+ListRead& ListRead::name(std::string& value, std::size_t length, std::string_view label) {
+  if (auto token = next_value("a text", label)) value = name_field(*token, length);
   return *this;
 }
 

@@ -44,7 +44,8 @@ class TextInput {
 
   // Reads the next line whole, cut or blank-padded to `length` characters.
   std::string read_line(std::size_t length, std::string_view label);
-  // The same for a file name, which must hold no control character (check_file_name).
+  // The next line as a file name (name_field): whole, however long, and holding no control
+  // character (check_file_name).
   std::string read_file_name(std::size_t length, std::string_view label);
 
   // True when no further line can be read.
@@ -80,6 +81,8 @@ class ListRead {
   // A text item, quoted or ending at the first blank, comma or slash; stored cut or
   // blank-padded to `length` characters.
   ListRead& text(std::string& value, std::size_t length, std::string_view label);
+  // A text item that names a file: stored whole, however long (name_field).
+  ListRead& name(std::string& value, std::size_t length, std::string_view label);
 
   // True once a slash has ended the read.
   bool ended_by_slash() const { return slash_; }
@@ -114,6 +117,11 @@ std::optional<float> parse_float(std::string_view text);
 
 // A text cut or blank-padded to a field length.
 std::string fit(std::string_view text, std::size_t length);
+
+// A file name held in a field of `length` characters: without its trailing blanks and
+// blank-padded to the field, but never cut; a longer name is kept whole, so that the file
+// opened, and the names derived from it, are the ones the user gave.
+std::string name_field(std::string_view name, std::size_t length);
 
 // A blank-padded field without its trailing blanks (the name a file is opened with).
 std::string trim_right(std::string_view field);

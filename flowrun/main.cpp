@@ -30,7 +30,7 @@ namespace {
 const std::string title = " PRECONDITIONED CONJUGATE-GRADIENT METHOD";
 
 struct FileNames {
-  std::string solver, observations, results, protocol;  // 80 characters each
+  std::string solver, observations, results, protocol;  // fields of 80 characters
 };
 
 // Asks until the answer names a file that opens, and reads the five names from it.

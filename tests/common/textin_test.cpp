@@ -209,8 +209,42 @@ TEST(FreeFormatRead, FileNamesHoldNoControlCharacters) {
   std::istringstream in("h\xc3\xb6he.dat\nlong.dat\x01\n");
   TextInput input(in, "names");
   EXPECT_EQ(input.read_file_name(12, "model"), common::fit("h\xc3\xb6he.dat", 12));
-  // Only the field counts: what is cut off is no part of the name.
-  EXPECT_EQ(input.read_file_name(8, "solver"), "long.dat");
+  // A name is whole beyond its field, and so is the check.
+  EXPECT_THROW(input.read_file_name(8, "solver"), InputError);
+}
+
+// A file name is blank-padded to its field but never cut: a longer name is kept whole,
+// without its trailing blanks, whether a whole line or a free-format text.
+TEST(FreeFormatRead, FileNamesAreWholeWhateverTheirLength) {
+  const std::string deep = "projects/valley/scenario_A/" + std::string(60, 'x') + "/model.dat";
+  const struct {
+    std::string line;
+    std::size_t length;
+    std::string name;
+  } cases[] = {
+      {"model.dat\n", 12, "model.dat   "},
+      {"model.dat     \n", 9, "model.dat"},  // blanks beyond the field are none of the name
+      {"model.dat  x\r\n", 12, "model.dat  x"},
+      {"model.dat   comment\n", 12, "model.dat   comment"},
+      {"a b" + std::string(80, 'c') + "  \r\n", 80, "a b" + std::string(80, 'c')},
+      {deep + "\n", 80, deep},
+      {deep + "   \n", 60, deep},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::istringstream in(c.line);
+    EXPECT_EQ(TextInput(in, "names").read_file_name(c.length, "model"), c.name);
+  }
+  const std::string plain(90, 's');
+  std::istringstream in("'" + deep + "  ' comment\n" + plain + ",next\nperm\n");
+  TextInput input(in, "console answer");
+  std::string stem;
+  input.read().name(stem, 80, "stem");
+  EXPECT_EQ(stem, deep);
+  input.read().name(stem, 80, "stem");
+  EXPECT_EQ(stem, plain);
+  input.read().name(stem, 80, "stem");
+  EXPECT_EQ(stem, common::fit("perm", 80));
 }
 
 // The program frame prints an input error whole, whatever bytes it holds.

@@ -4,6 +4,7 @@
 // the run is compared with the example's own run (status, console, messages, result files).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -67,6 +68,21 @@ Outcome run_in(const std::string& program, const fs::path& dir) {
   return outcome;
 }
 
+// The same result files, each shown by its name only when it differs.
+void expect_same_files(const std::map<std::string, std::string>& files,
+                       const std::map<std::string, std::string>& expected) {
+  std::set<std::string> names, expected_names;
+  for (const auto& [name, text] : files) names.insert(name);
+  for (const auto& [name, text] : expected) expected_names.insert(name);
+  EXPECT_EQ(names, expected_names);
+  for (const auto& [name, text] : files) {
+    const auto found = expected.find(name);
+    if (found != expected.end()) {
+      EXPECT_TRUE(text == found->second) << name << " differs";
+    }
+  }
+}
+
 // The example's own run of `program`, once per program.
 const Outcome& example_run(const std::string& program, const std::string& example) {
   static std::map<std::string, Outcome> runs;
@@ -119,8 +135,139 @@ TEST(ByteOrderMark, AtTheStartOfAnyInputChangesNothing) {
     EXPECT_EQ(marked.status, expected.status);
     EXPECT_EQ(marked.out, expected.out);
     EXPECT_EQ(marked.err, expected.err);
-    EXPECT_EQ(marked.files, expected.files);
+    expect_same_files(marked.files, expected.files);
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// File names beyond their fields: the run of the example as it stands, its files found
+// under the long names.
+
+// A path of nested folders, `length` characters with its closing slash.
+std::string nested_folder(std::size_t length) {
+  const std::string folders =
+      "projects/regional_groundwater_model/scenario_A_baseline_with_wells/"
+      "calibration_run_2024/inputs_and_results_of_the_valley/";
+  std::string path = folders.substr(0, length - 1);
+  if (path.back() == '/') path.back() = '_';
+  return path + "/";
+}
+
+struct LongNameCase {
+  std::string program, example;
+  // Files ("" for the answers) and their lines that hold a file name: each name gets the
+  // nested folder in front, and an input of that name moves there.
+  std::map<std::string, std::vector<int>> name_lines;
+  std::size_t folder_length;
+  bool same_console;  // flowrun and paramfit show the model file name as far as its blank
+  bool quoted = false;  // a free-format text, which a slash would end unless quoted
+};
+
+// Every line of `text`, the numbered ones (from 1) with `prefix` in front of the name that
+// starts them (up to the first blank), which is added to `names`.
+std::string prefixed(const std::string& text, const std::vector<int>& lines,
+                     const std::string& prefix, bool quoted, std::set<std::string>& names) {
+  std::istringstream in(text);
+  std::string out, line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (std::find(lines.begin(), lines.end(), number) != lines.end()) {
+      const std::size_t end = std::min(line.find_first_of(" \r"), line.size());
+      names.insert(line.substr(0, end));
+      line = quoted ? "'" + prefix + line.substr(0, end) + "'" + line.substr(end) : prefix + line;
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+// The example of the case in `dir`, with its names in the nested folder; returns the folder.
+std::string use_long_names(const LongNameCase& c, const fs::path& dir) {
+  const std::string folder = nested_folder(c.folder_length);
+  copy_example(c.example, dir);
+  fs::create_directories(dir / folder);
+  std::set<std::string> names;
+  for (const auto& [file, lines] : c.name_lines) {
+    const fs::path path = dir / (file.empty() ? answers_file(c.program) : file);
+    test::write_file(path, prefixed(test::read_file(path), lines, folder, c.quoted, names));
+  }
+  for (const std::string& name : names) {
+    if (fs::exists(dir / name)) fs::rename(dir / name, dir / folder / name);
+  }
+  return folder;
+}
+
+TEST(LongFileNames, AreUsedWholeWithTheNamesDerivedFromThem) {
+  const std::vector<int> first{1}, three{1, 2, 3}, five{1, 2, 3, 4, 5};
+  const LongNameCase cases[] = {
+      // An output name of 88 characters; a model path of 106 in nested folders.
+      {"idwgrid", "gridding", {{"", {3}}}, 75, true},
+      {"flowrun", "flowrun", {{"names.dat", first}}, 97, false},
+      // Every name beyond 80 characters (paramfit's fields of 60 among them).
+      {"idwgrid", "gridding", {{"", three}}, 90, true},
+      {"kriging", "gridding", {{"", three}}, 90, true},
+      {"tringrid", "gridding", {{"", three}}, 90, true},
+      {"flowrun", "flowrun", {{"", first}, {"names.dat", five}}, 90, false},
+      {"transrun", "transrun", {{"", first}, {"names.txt", three}}, 90, true},
+      {"paramfit", "paramfit", {{"NAMEFILE.DAT", five}}, 90, false},
+      {"fieldgen", "fieldgen", {{"", first}}, 90, true, true},
+  };
+  for (const LongNameCase& c : cases) {
+    SCOPED_TRACE(c.program + " with names in a folder of " + std::to_string(c.folder_length) +
+                 " characters");
+    const Outcome& expected = example_run(c.program, c.example);
+    test::TempDir dir;
+    const std::string folder = use_long_names(c, dir.path());
+    Outcome outcome = run_in(c.program, dir.path());
+    // The result files by the names they have in the example's run; paramfit's protocol
+    // names its files (the model file in its field: checked below).
+    std::map<std::string, std::string> files, expected_files;
+    for (const auto& [path, text] : outcome.files) {
+      std::string name = path.rfind(folder, 0) == 0 ? path.substr(folder.size()) : path;
+      std::string shown = text;
+      for (std::size_t at; (at = shown.find(folder)) != std::string::npos;) {
+        shown.erase(at, folder.size());
+      }
+      files[name] = without_lines(shown, {" Input file:"});
+    }
+    for (const auto& [name, text] : expected.files) {
+      expected_files[name] = without_lines(text, {" Input file:"});
+    }
+    EXPECT_EQ(outcome.status, expected.status);
+    EXPECT_EQ(outcome.err, expected.err);
+    if (c.same_console) {
+      EXPECT_EQ(outcome.out, expected.out);
+    }
+    expect_same_files(files, expected_files);
+  }
+}
+
+// Where a record or a message shows a name in its field, a longer name is shown whole.
+TEST(LongFileNames, RecordsAndMessagesShowTheWholeName) {
+  const LongNameCase paramfit{"paramfit", "paramfit", {{"NAMEFILE.DAT", {1, 4}}}, 61, false};
+  test::TempDir dir;
+  const std::string folder = use_long_names(paramfit, dir.path());
+  const Outcome run = run_in("paramfit", dir.path());
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.files.at(folder + "valley.dat.PRF").find(" Input file:      " + folder +
+                                                      "valley.dat\n"),
+            std::string::npos);
+  EXPECT_NE(run.out.find(" Read File: " + folder + "valley.dat\r"), std::string::npos) << run.out;
+
+  fs::remove(dir / folder / "zones.dat");
+  const Outcome no_zones = run_in("paramfit", dir.path());
+  EXPECT_EQ(no_zones.status, 2);
+  EXPECT_NE(no_zones.out.find("COULD NOT FIND FILE " + folder + "zones.dat\n"), std::string::npos)
+      << no_zones.out;
+
+  const LongNameCase flowrun{"flowrun", "flowrun", {{"names.dat", {1}}}, 90, false};
+  test::TempDir flow_dir;
+  const std::string flow_folder = use_long_names(flowrun, flow_dir.path());
+  fs::remove(flow_dir / flow_folder / "model.dat");
+  const Outcome no_model = run_in("flowrun", flow_dir.path());
+  EXPECT_EQ(no_model.status, 2);
+  EXPECT_NE(no_model.out.find("The file " + flow_folder + "model.dat does not exist!\n"),
+            std::string::npos)
+      << no_model.out;
 }
 
 }  // namespace
