@@ -178,11 +178,15 @@ TextInput::TextInput(TextInput&&) noexcept = default;
 TextInput& TextInput::operator=(TextInput&&) noexcept = default;
 TextInput::~TextInput() = default;
 
-std::optional<TextInput> TextInput::open(std::string_view name) {
+std::optional<TextInput> TextInput::open(std::string_view name, FolderName folder) {
   std::string path = trim_right(name);
+  if (path.empty()) return std::nullopt;
   // A folder opens as a stream that is empty at once; it is no input file.
   std::error_code ec;
-  if (path.empty() || std::filesystem::is_directory(path, ec)) return std::nullopt;
+  if (std::filesystem::is_directory(path, ec)) {
+    if (folder == FolderName::missing) return std::nullopt;
+    throw InputError(InputError::Kind::io, located(path, 0, "the name is a folder, not a file"));
+  }
   auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
   if (!file->is_open()) return std::nullopt;
   TextInput input(*file, path);

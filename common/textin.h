@@ -19,6 +19,12 @@ namespace common {
 
 class ListRead;
 
+// What opening does with a name that is a folder.
+enum class FolderName {
+  error,    // an input error: no file of that name will ever open
+  missing,  // no file opens, as for a missing one (a name that is asked for again)
+};
+
 class TextInput {
  public:
   // Reads from a stream owned elsewhere (standard input), reporting errors against `name`.
@@ -26,7 +32,8 @@ class TextInput {
 
   // Opens a file for reading; nullopt when it cannot be opened. `name` is the file name
   // as given; trailing blanks are not part of the name.
-  static std::optional<TextInput> open(std::string_view name);
+  static std::optional<TextInput> open(std::string_view name,
+                                       FolderName folder = FolderName::error);
 
   // Opens a file that must exist: an input error otherwise.
   static TextInput open_required(std::string_view name);

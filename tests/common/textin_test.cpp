@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,15 +106,24 @@ TEST(FreeFormatRead, RealsAreRoundedDirectlyIntoEachPrecision) {
   EXPECT_EQ(d3, 1.0);
 }
 
+// A folder is no input file: an input error that says so, or, for a name that is asked for
+// again, no file like a missing one.
 TEST(FreeFormatRead, OnlyFilesOpen) {
   EXPECT_FALSE(TextInput::open("/no/such/file.dat").has_value());
-  EXPECT_FALSE(TextInput::open(".").has_value());  // a folder is no input file
   EXPECT_FALSE(TextInput::open("     ").has_value());
-  try {
-    TextInput::open_required("    ");
-    ADD_FAILURE() << "a blank name opened";
-  } catch (const InputError& e) {
-    EXPECT_EQ(std::string(e.what()), "\"\": the file cannot be opened for reading");
+  EXPECT_FALSE(TextInput::open(".  ", common::FolderName::missing).has_value());
+  const std::pair<std::function<void()>, std::string> errors[] = {
+      {[] { TextInput::open_required("    "); }, "\"\": the file cannot be opened for reading"},
+      {[] { TextInput::open(".  "); }, ".: the name is a folder, not a file"},
+      {[] { TextInput::open_required("/"); }, "/: the name is a folder, not a file"},
+  };
+  for (const auto& [open, message] : errors) {
+    try {
+      open();
+      ADD_FAILURE() << "opened: " << message;
+    } catch (const InputError& e) {
+      EXPECT_EQ(e.message(), message);
+    }
   }
 }
 

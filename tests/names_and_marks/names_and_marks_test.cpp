@@ -270,4 +270,50 @@ TEST(LongFileNames, RecordsAndMessagesShowTheWholeName) {
       << no_model.out;
 }
 
+// ---------------------------------------------------------------------------------------
+// A folder where an input file is expected.
+
+struct FolderCase {
+  std::string program, example;
+  std::string file;  // replaced by a folder of its name
+  std::string err;   // a message that standard error must hold
+};
+
+// An input error that says so; a name asked for again is asked for again, as for a file
+// that does not open.
+TEST(FolderAsInputFile, IsAnInputErrorThatSaysSo) {
+  auto folder = [](const std::string& program, const std::string& name) {
+    return program + ": " + name + ": the name is a folder, not a file\n";
+  };
+  const FolderCase cases[] = {
+      {"flowrun", "flowrun", "model.dat", folder("flowrun", "model.dat")},
+      {"flowrun", "flowrun", "solver.dat", folder("flowrun", "solver.dat")},
+      {"flowrun", "flowrun", "obs.dat", folder("flowrun", "obs.dat")},
+      {"paramfit", "paramfit", "NAMEFILE.DAT", folder("paramfit", "NAMEFILE.DAT")},
+      {"paramfit", "paramfit", "valley.dat", folder("paramfit", "valley.dat")},
+      {"paramfit", "paramfit", "control.dat", folder("paramfit", "control.dat")},
+      {"paramfit", "paramfit", "wells.obs", folder("paramfit", "wells.obs")},
+      {"paramfit", "paramfit", "zones.dat", folder("paramfit", "zones.dat")},
+      {"transrun", "transrun", "plume.dat", folder("transrun", "plume.dat")},
+      {"idwgrid", "gridding", "wells.dat", folder("idwgrid", "wells.dat")},
+      {"kriging", "gridding", "grid.def", folder("kriging", "grid.def")},
+      {"flowrun", "flowrun", "names.dat",
+       "flowrun: console answer, line 2: unexpected end of file, expected a line (name of the "
+       "name file)\n"},
+      {"transrun", "transrun", "names.txt",
+       "transrun: console answer, line 2: unexpected end of file, expected a line (name of "
+       "the name-file)\n"},
+  };
+  for (const FolderCase& c : cases) {
+    SCOPED_TRACE(c.program + " with a folder " + c.file);
+    test::TempDir dir;
+    copy_example(c.example, dir.path());
+    fs::remove(dir / c.file);
+    fs::create_directory(dir / c.file);
+    const Outcome run = run_in(c.program, dir.path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+  }
+}
+
 }  // namespace
