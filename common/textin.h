@@ -31,7 +31,8 @@ class TextInput {
   TextInput(std::istream& in, std::string name);
 
   // Opens a file for reading; nullopt when it cannot be opened. `name` is the file name
-  // as given; trailing blanks are not part of the name.
+  // as given; trailing blanks are not part of the name. A name that is a folder is an
+  // input error, or nullopt with FolderName::missing.
   static std::optional<TextInput> open(std::string_view name,
                                        FolderName folder = FolderName::error);
 
