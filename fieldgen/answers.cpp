@@ -58,7 +58,7 @@ bool power_fits_single(double log) {
 }
 
 void read_answers(common::TextInput& answers, State& state) {
-  answers.read().text(state.out_stem, stem_length, "output name stem");
+  answers.read().name(state.out_stem, stem_length, "output name stem");
   common::check_file_name(state.out_stem, answers.name(), answers.line_number(),
                           "output name stem");
   answers.read_one(state.nreal, "number of realizations");

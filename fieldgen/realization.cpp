@@ -7,8 +7,9 @@ namespace fieldgen {
 
 std::string realization_name(std::string_view out_stem, long long k) {
   const std::string number = std::to_string(k);
-  // Blanks beyond the stem's field, so that the dot and the number always fit.
-  std::string name = common::fit(out_stem, stem_length) + std::string(1 + number.size(), ' ');
+  // Blanks beyond the stem, so that the dot and the number always fit.
+  std::string name =
+      common::name_field(out_stem, stem_length) + std::string(1 + number.size(), ' ');
   const std::size_t dot = name.find(' ');
   name[dot] = '.';
   name.replace(name.find(' ', dot + 1), number.size(), number);

@@ -47,7 +47,8 @@ void fill_coordinates(Coordinates& coordinate, int n);
 
 // The file name of realization k: the stem's first blank becomes "." and the number, in
 // as many digits as it has, takes the next blank position. The name grows past the stem's
-// 80 characters where the dot and the number need it.
+// field (80 characters, or the whole stem when it is longer) where the dot and the number
+// need it.
 std::string realization_name(std::string_view out_stem, long long k);
 
 // Generates realization k into state.field and rescales it (uncorrelated when either

@@ -123,7 +123,7 @@ struct State {
   int panel_on = 0;
   int n_outer = 0;
 
-  // ccm1: 80-character names
+  // ccm1: names in fields of 80 characters, longer ones whole (common::name_field)
   std::string model_name, hvt_name, field_name;
 
   // tolvin, tolvin2, tolvin3

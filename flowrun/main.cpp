@@ -30,7 +30,7 @@ namespace {
 const std::string title = " PRECONDITIONED CONJUGATE-GRADIENT METHOD";
 
 struct FileNames {
-  std::string solver, observations, results, protocol;  // 80 characters each
+  std::string solver, observations, results, protocol;  // fields of 80 characters
 };
 
 // Asks until the answer names a file that opens, and reads the five names from it.
@@ -42,7 +42,7 @@ FileNames read_name_file(common::Console& console, common::TextInput& answers,
     console.flush();
     const std::string answer = answers.read_file_name(80, "name of the name file");
     console.answer_read();
-    name_file = common::TextInput::open(answer);
+    name_file = common::TextInput::open(answer, common::FolderName::missing);
   }
   FileNames names;
   s.model_name = name_file->read_file_name(80, "model file name");

@@ -23,7 +23,7 @@ namespace {
 common::TextInput open_or_stop(Terminal& t, const std::string& name_field) {
   auto in = common::TextInput::open(name_field);
   if (!in) {
-    t.console.free("COULD NOT FIND FILE " + common::fit(name_field, short_name_len));
+    t.console.free("COULD NOT FIND FILE " + common::name_field(name_field, short_name_len));
     throw common::ProgramStop(common::exit_input);
   }
   return std::move(*in);
@@ -34,7 +34,7 @@ common::TextInput open_or_stop(Terminal& t, const std::string& name_field) {
 void show_read_file(Terminal& t, State& s, const std::string& name_field) {
   paramfit::frame(t.console, s.title);
   common::locate(t.console, 23, 25);
-  const std::string field = common::fit(name_field, short_name_len);
+  const std::string field = common::name_field(name_field, short_name_len);
   const auto blank = field.find(' ');
   t.console.free(" Read File: " +
                  (blank == std::string::npos ? field : field.substr(0, blank + 1)));

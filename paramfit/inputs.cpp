@@ -180,7 +180,7 @@ void build_start_vector(State& s) {
 }
 
 std::string model_stem_of(const std::string& model_name) {
-  const std::string field = common::fit(model_name, short_name_len);
+  const std::string field = common::name_field(model_name, short_name_len);
   const auto blank = field.find(' ');
   return blank == std::string::npos ? field : field.substr(0, blank);
 }

@@ -54,7 +54,7 @@ void read_name_file(common::Console& console, common::TextInput& answers, State&
     const std::string name = answers.read_file_name(name_length, "name of the name-file");
     console.answer_read();
     common::cls(console);
-    if (auto names = common::TextInput::open(name)) {
+    if (auto names = common::TextInput::open(name, common::FolderName::missing)) {
       state.model_file = names->read_file_name(name_length, "transport model file name");
       state.btc_file = names->read_file_name(name_length, "breakthrough file name");
       state.conc_file = names->read_file_name(name_length, "concentration file name");

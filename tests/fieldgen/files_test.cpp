@@ -35,9 +35,12 @@ TEST(RealizationName, DotAndNumberAtTheFirstBlanks) {
       {stem80.substr(1), 12, stem80.substr(1) + ".12"},
       {stem80.substr(3), 1000, stem80.substr(3) + ".1000"},
       {stem80.substr(2), 7, stem80.substr(2) + ".7"},
+      // A stem longer than its field is whole.
+      {stem80 + "yz", 1, stem80 + "yz.1"},
+      {stem80 + "y z", 12, stem80 + "y.z12"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(fieldgen::realization_name(common::fit(c.stem, 80), c.k), c.name) << c.stem;
+    EXPECT_EQ(fieldgen::realization_name(common::name_field(c.stem, 80), c.k), c.name) << c.stem;
   }
 }
 
