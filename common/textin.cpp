@@ -184,6 +184,16 @@ std::optional<TextInput> TextInput::open(std::string_view name) {
   return input;
 }
 
+std::string TextInput::why_not_opened(std::string_view name) {
+  const std::string path = trim_right(name);
+  if (path.empty()) return "no file name was given";
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return "the file does not exist";
+  if (status.type() == std::filesystem::file_type::directory) return "the name is a folder";
+  return "the file cannot be opened for reading";
+}
+
 TextInput TextInput::open_required(std::string_view name) {
   auto input = open(name);
   if (!input) {

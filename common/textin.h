@@ -30,6 +30,9 @@ class TextInput {
   // Opens a file that must exist: an input error otherwise.
   static TextInput open_required(std::string_view name);
 
+  // Why open() gives nullopt for this name: "the file does not exist" and the like.
+  static std::string why_not_opened(std::string_view name);
+
   TextInput(TextInput&&) noexcept;
   TextInput& operator=(TextInput&&) noexcept;
   ~TextInput();

@@ -105,10 +105,15 @@ TEST(FreeFormatRead, RealsAreRoundedDirectlyIntoEachPrecision) {
   EXPECT_EQ(d3, 1.0);
 }
 
-TEST(FreeFormatRead, OnlyFilesOpen) {
-  EXPECT_FALSE(TextInput::open("/no/such/file.dat").has_value());
-  EXPECT_FALSE(TextInput::open(".").has_value());  // a folder is no input file
-  EXPECT_FALSE(TextInput::open("     ").has_value());
+TEST(FreeFormatRead, OnlyFilesOpenAndTheReasonIsTold) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/no/such/file.dat", "the file does not exist"},
+      {".", "the name is a folder"},  // a folder is no input file
+      {"     ", "no file name was given"}};
+  for (const auto& [name, reason] : cases) {
+    EXPECT_FALSE(TextInput::open(name).has_value()) << name;
+    EXPECT_EQ(TextInput::why_not_opened(name), reason);
+  }
   try {
     TextInput::open_required("    ");
     ADD_FAILURE() << "a blank name opened";

@@ -482,14 +482,17 @@ TEST(FlowrunConsole, DialogueAndPanel) {
             std::string::npos);
 }
 
-// A name file that does not open is asked for again; the end of the answers stops the run.
+// A name file that does not open is named with the reason and asked for again; the end of
+// the answers stops the run.
 TEST(FlowrunErrors, NameFileAskedAgainUntilEndOfInput) {
   test::TempDir dir;
   const test::RunResult r = test::run_program("flowrun", dir.path(), "missing.dat\n\n");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "Enter the name of the name-file: \nEnter the name of the name-file: \n"
                    "Enter the name of the name-file: \n");
-  EXPECT_EQ(r.err, "flowrun: console answer, line 3: unexpected end of file, expected a line"
+  EXPECT_EQ(r.err, "flowrun: missing.dat: the file does not exist\n"
+                   "flowrun: \"\": no file name was given\n"
+                   "flowrun: console answer, line 3: unexpected end of file, expected a line"
                    " (name of the name file)\n");
 }
 

@@ -166,17 +166,34 @@ TEST(ParamfitInputs, ErrorsEndTheRunWithStatus2) {
   }
 }
 
-TEST(ParamfitInputs, MissingModelOrZoneFileNamesTheWholeField) {
-  for (const std::string missing : {"valley.dat", "zones.dat"}) {
+// The console shows the whole name field; standard error names the file too, for a run
+// whose console goes to a file. Without its control file the run goes on with every
+// setting 0 and stops at the first model run.
+TEST(ParamfitInputs, MissingFilesAreNamed) {
+  struct Case {
+    std::string missing;
+    int status;
+    std::string console, err;
+  };
+  const Case cases[] = {
+      {"valley.dat", 2, "COULD NOT FIND FILE valley.dat" + std::string(50, ' '),
+       "paramfit: valley.dat: the file does not exist\n"},
+      {"zones.dat", 2, "COULD NOT FIND FILE zones.dat" + std::string(51, ' '),
+       "paramfit: zones.dat: the file does not exist\n"},
+      {"opt.ctl", 1, "NO CONVERGE REACHED! PROGRAM STOPS.",
+       "paramfit: opt.ctl: the file does not exist; without its settings no model run "
+       "converges\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
     test::TempDir dir;
     Problem().write(dir);
-    std::filesystem::remove(dir / missing);
+    std::filesystem::remove(dir / c.missing);
     const auto run = test::run_program("paramfit", dir.path(), "");
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.out.find("COULD NOT FIND FILE " + missing + std::string(60 - missing.size(), ' ')),
-              std::string::npos)
-        << run.out;
-    EXPECT_FALSE(exists(dir, "valley.dat.PRF"));
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.out.find(c.console), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(exists(dir, "valley.dat.PRF"), c.status == 1);
   }
 }
 
