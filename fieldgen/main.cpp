@@ -3,12 +3,10 @@
 // Every realization is determined by its number and the eight console answers.
 #include <unistd.h>
 
-#include <filesystem>
 #include <iostream>
-#include <system_error>
+#include <string>
 
 #include "common/console.h"
-#include "common/error.h"
 #include "common/program.h"
 #include "fieldgen/routines.h"
 
@@ -22,18 +20,14 @@ int main() {
     fieldgen::fill_coordinates(state.ycoord, state.ny);
 
     for (long long k = 1; k <= state.nreal; ++k) {
-      common::OutFile file(fieldgen::realization_name(state.out_stem, k));
+      const std::string name = fieldgen::realization_name(state.out_stem, k);
+      // Replaced only once the realization is made: a field that cannot be rescaled leaves
+      // the file of an earlier run as it was, and creates no empty one.
+      common::check_creatable(name);
       common::locate(console, 9, 21);
       console.free("GENERATING OF REALIZATION NUMBER: ", k);
-      try {
-        fieldgen::make_realization(state, k);
-      } catch (const common::InputError&) {
-        // Leave no empty file behind that a reader could take for a realization.
-        file.close();
-        std::error_code ignored;
-        std::filesystem::remove(file.name(), ignored);
-        throw;
-      }
+      fieldgen::make_realization(state, k);
+      common::OutFile file(name);
       fieldgen::write_realization(file, state.field, state.nx, state.ny);
       file.close();
     }

@@ -93,8 +93,10 @@ void run(common::Console& console, std::istream& answers_stream, std::ostream& e
   const FileNames names = read_name_file(console, answers, s, warn_now);
   int precond = 0;
   read_solver_control(names.solver, s, precond, warn);
-  common::OutFile protocol(names.protocol);
-  common::OutFile results(names.results);
+  // Replaced only once the model has been read: an input error up to there leaves the
+  // results of an earlier run as they were.
+  common::check_creatable(names.protocol);
+  common::check_creatable(names.results);
 
   auto model = common::TextInput::open(s.model_name);
   if (!model) {
@@ -140,6 +142,9 @@ void run(common::Console& console, std::istream& answers_stream, std::ostream& e
   common::point(s.nbr, s.nx, s.ny);
   s.hvt_name = flow::hydrograph_name(s.model_name);
   common::OutFile hydrograph(s.hvt_name);
+  // The last input error is behind: the run goes on and writes its files.
+  common::OutFile protocol(names.protocol);
+  common::OutFile results(names.results);
   flow::write_hydrograph_header(hydrograph, s);
 
   flow::CellVector piv, zvec;

@@ -127,11 +127,17 @@ std::unique_ptr<common::OutFile> prepare(Terminal& t, State& s, const common::Wa
   s.model_stem = model_stem_of(s.flow.model_name);
 
   read_observations(s, warn);
-  auto prf = std::make_unique<common::OutFile>(s.model_stem + ".PRF");
-  protocol_header(*prf, s, local_time_now());
+  const std::string protocol_name = s.model_stem + ".PRF";
+  const Timestamp start = local_time_now();
+  common::check_creatable(protocol_name);
   const int dropped = place_observations(s, warn);
-  if (dropped > 0) ask_stop(t, dropped);
-  require_observations(s);
+  const bool stop = dropped > 0 && ask_stop(t, dropped);
+  if (!stop) require_observations(s);
+  // Replaced only now: without a point to calibrate against the protocol of an earlier run
+  // stays as it was. A stop the user asked for leaves the header.
+  auto prf = std::make_unique<common::OutFile>(protocol_name);
+  protocol_header(*prf, s, start);
+  if (stop) throw common::ProgramStop(common::exit_normal);
 
   build_groups(s);
   protocol_parameters(*prf, s);

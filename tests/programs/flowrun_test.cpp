@@ -522,8 +522,10 @@ TEST(FlowrunErrors, MissingModelFile) {
   EXPECT_EQ(r.err,
             "flowrun: solver.dat: the file cannot be opened; without its settings no time step "
             "converges\nflowrun: model.dat: the file does not exist\n");
-  // The protocol and observation-result files are opened before the model.
-  EXPECT_EQ(test::read_file(dir / "proto.out"), "");
+  // The protocol and observation-result files are checked before the model, but neither is
+  // created by a run that stops there.
+  EXPECT_FALSE(std::filesystem::exists(dir / "proto.out"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "obs.out"));
 }
 
 // Values beyond the capacities or the grid, and settings that cannot work, are input
