@@ -387,4 +387,11 @@ ListRead& ListRead::text(std::string& value, std::size_t length, std::string_vie
   return *this;
 }
 
+ListRead& ListRead::text(std::string& value, std::string_view label) {
+  if (auto token = next_value("a text", label)) value = std::move(*token);
+  return *this;
+}
+
+std::string quoted(std::string_view text) { return in_quotes(text); }
+
 }  // namespace common

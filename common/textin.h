@@ -79,6 +79,8 @@ class ListRead {
   // A text item, quoted or ending at the first blank, comma or slash; stored cut or
   // blank-padded to `length` characters.
   ListRead& text(std::string& value, std::size_t length, std::string_view label);
+  // The same, stored whole.
+  ListRead& text(std::string& value, std::string_view label);
 
   // True once a slash has ended the read.
   bool ended_by_slash() const { return slash_; }
@@ -119,6 +121,9 @@ std::string trim_right(std::string_view field);
 
 // A file name field as messages show it: without its trailing blanks, "" when blank.
 std::string shown_file_name(std::string_view field);
+
+// A text of the input as messages show it: in double quotes, control characters as \xNN.
+std::string quoted(std::string_view text);
 
 // A file name read from `source` at `line` must hold no control character (a byte below
 // 0x20, tab included, or 0x7F): the file system takes a name only up to a NUL, and the

@@ -674,6 +674,15 @@ TEST(FlowrunWarnings, ObservationFiles) {
        "flowrun: obs.dat, line 4: unexpected end of file, expected a real number (observation "
        "y); the observation list ends there with the 2 points read before it\n"},
       {"blank lines at the end", good + "\n   \n\n", good, ""},
+      // Names are kept in 10 characters; a quoted name may hold blanks, and the blanks
+      // that pad a name are no part of it.
+      {"names cut to 10 characters",
+       "Piezometer_North_12 10 20 1\n'Piezometer North 13' 40 12 1\n'Piezometer   ' 10 20 1\n",
+       "Piezometer 10 20 1\nPiezometer 40 12 1\nPiezometer 10 20 1\n",
+       "flowrun: obs.dat, line 1: point name \"Piezometer_North_12\" is kept in 10 characters, "
+       "as \"Piezometer\"\n"
+       "flowrun: obs.dat, line 2: point name \"Piezometer North 13\" is kept in 10 characters, "
+       "as \"Piezometer\"\n"},
       {"no newline at the end", good.substr(0, good.size() - 1), good, ""},
       {"more than 200 points", many, two_hundred,
        "flowrun: obs.dat: more than 200 observation points; only the first 200 are read\n"},

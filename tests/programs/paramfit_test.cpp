@@ -247,6 +247,24 @@ Outcome run_problem(const Problem& p) {
   return o;
 }
 
+// A point name longer than 10 characters is kept in 10, as in the results; each cut name
+// is told with its line. The run is that of the file with the names cut beforehand.
+TEST(ParamfitInputs, CutPointNamesAreTold) {
+  Problem p;
+  p.control = "50\n0\n1e-9\n1\n1.0\n10\n0.01\n1e-6\n1\ns\n0\n";
+  p.observations = observations_of(p, eight_points);
+  Problem cut = p, whole = p;
+  cut.observations.replace(cut.observations.find("OBS3 "), 5, "Piezometer ");
+  whole.observations.replace(whole.observations.find("OBS3 "), 5, "Piezometer_North_3 ");
+  const Outcome reference = run_problem(cut), run = run_problem(whole);
+  ASSERT_EQ(reference.run.status, 0) << reference.run.err;
+  EXPECT_EQ(reference.run.err, "");
+  EXPECT_EQ(run.run.err, "paramfit: wells.obs, line 3: point name \"Piezometer_North_3\" is kept "
+                         "in 10 characters, as \"Piezometer\"\n");
+  EXPECT_EQ(run.run.status, reference.run.status);
+  EXPECT_EQ(run.files, reference.files);
+}
+
 // An observation file that ends before its end at a bad record, or at one cut short by the
 // end of the file, is read up to it: the run is that of the points before it, and says so.
 TEST(ParamfitInputs, ObservationListEndingEarlyIsWarnedOf) {
