@@ -142,7 +142,8 @@ void run(common::Console& console, std::istream& answers_stream, std::ostream& e
   common::point(s.nbr, s.nx, s.ny);
   s.hvt_name = flow::hydrograph_name(s.model_name);
   common::OutFile hydrograph(s.hvt_name);
-  // The last input error is behind: the run goes on and writes its files.
+  // The inputs are read and the hydrograph file is begun: the run goes on and replaces the
+  // protocol and observation results of an earlier run.
   common::OutFile protocol(names.protocol);
   common::OutFile results(names.results);
   flow::write_hydrograph_header(hydrograph, s);

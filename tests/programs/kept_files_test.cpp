@@ -49,7 +49,7 @@ struct Row {
   std::vector<std::string> results;  // written with the earlier run's text beforehand
   std::string message;               // the input error on standard error
   std::map<std::string, std::string> put_right = {};  // input files that end the mistake
-  std::string answers_put_right = "";             // when the answers held it
+  std::string answers_put_right = "";                 // when the answers held it
 };
 
 std::vector<Row> rows() {
