@@ -194,6 +194,18 @@ std::optional<TextInput> TextInput::open(std::string_view name, FolderName folde
   return input;
 }
 
+std::string TextInput::why_not_opened(std::string_view name) {
+  const std::string path = trim_right(name);
+  if (path.empty()) return "no file name was given";
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return "the file does not exist";
+  if (status.type() == std::filesystem::file_type::directory) {
+    return "the name is a folder, not a file";
+  }
+  return "the file cannot be opened for reading";
+}
+
 TextInput TextInput::open_required(std::string_view name) {
   auto input = open(name);
   if (!input) {
@@ -412,5 +424,12 @@ ListRead& ListRead::name(std::string& value, std::size_t length, std::string_vie
   if (auto token = next_value("a text", label)) value = name_field(*token, length);
   return *this;
 }
+
+ListRead& ListRead::text(std::string& value, std::string_view label) {
+  if (auto token = next_value("a text", label)) value = std::move(*token);
+  return *this;
+}
+
+std::string quoted(std::string_view text) { return in_quotes(text); }
 
 }  // namespace common

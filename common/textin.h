@@ -39,6 +39,9 @@ class TextInput {
   // Opens a file that must exist: an input error otherwise.
   static TextInput open_required(std::string_view name);
 
+  // Why open() gives nullopt for this name: "the file does not exist" and the like.
+  static std::string why_not_opened(std::string_view name);
+
   TextInput(TextInput&&) noexcept;
   TextInput& operator=(TextInput&&) noexcept;
   ~TextInput();
@@ -91,6 +94,8 @@ class ListRead {
   ListRead& text(std::string& value, std::size_t length, std::string_view label);
   // A text item that names a file: stored whole, however long (name_field).
   ListRead& name(std::string& value, std::size_t length, std::string_view label);
+  // The same, stored whole.
+  ListRead& text(std::string& value, std::string_view label);
 
   // True once a slash has ended the read.
   bool ended_by_slash() const { return slash_; }
@@ -136,6 +141,9 @@ std::string trim_right(std::string_view field);
 
 // A file name field as messages show it: without its trailing blanks, "" when blank.
 std::string shown_file_name(std::string_view field);
+
+// A text of the input as messages show it: in double quotes, control characters as \xNN.
+std::string quoted(std::string_view text);
 
 // A file name read from `source` at `line` must hold no control character (a byte below
 // 0x20, tab included, or 0x7F): the file system takes a name only up to a NUL, and the

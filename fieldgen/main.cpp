@@ -3,13 +3,10 @@
 // Every realization is determined by its number and the eight console answers.
 #include <unistd.h>
 
-#include <filesystem>
 #include <iostream>
 #include <string>
-#include <system_error>
 
 #include "common/console.h"
-#include "common/error.h"
 #include "common/program.h"
 #include "common/warning.h"
 #include "fieldgen/routines.h"
@@ -28,25 +25,21 @@ int main() {
     fieldgen::fill_coordinates(state.ycoord, state.ny);
 
     for (long long k = 1; k <= state.nreal; ++k) {
-      common::OutFile file(fieldgen::realization_name(state.out_stem, k));
+      const std::string name = fieldgen::realization_name(state.out_stem, k);
+      // Replaced only once the realization is made: a field that cannot be rescaled, or whose
+      // values leave single precision, leaves the file of an earlier run as it was and
+      // creates no empty one.
+      common::check_creatable(name);
       common::locate(console, 9, 21);
       console.free("GENERATING OF REALIZATION NUMBER: ", k);
-      long long zeros = 0;
-      try {
-        fieldgen::make_realization(state, k);
-        zeros = fieldgen::check_single_precision(state.field, state.nx, state.ny, k,
-                                                 file.name());
-      } catch (const common::InputError&) {
-        // Leave no file behind that a reader could take for a realization.
-        file.close();
-        std::error_code ignored;
-        std::filesystem::remove(file.name(), ignored);
-        throw;
-      }
+      fieldgen::make_realization(state, k);
+      const long long zeros =
+          fieldgen::check_single_precision(state.field, state.nx, state.ny, k, name);
+      common::OutFile file(name);
       fieldgen::write_realization(file, state.field, state.nx, state.ny);
       file.close();
       if (zeros > 0) {
-        if (zero_realizations++ == 0) first_with_zeros = file.name();
+        if (zero_realizations++ == 0) first_with_zeros = name;
         zero_values += zeros;
       }
     }

@@ -48,7 +48,8 @@ std::string zero_volume_factor(const State& s, int i, int j) {
 
 }  // namespace
 
-void read_name_file(common::Console& console, common::TextInput& answers, State& state) {
+void read_name_file(common::Console& console, common::TextInput& answers, State& state,
+                    const common::Warnings& warn) {
   for (;;) {
     console.free("Enter the name of the name-file: ");
     const std::string name = answers.read_file_name(name_length, "name of the name-file");
@@ -60,6 +61,7 @@ void read_name_file(common::Console& console, common::TextInput& answers, State&
       state.conc_file = names->read_file_name(name_length, "concentration file name");
       return;
     }
+    warn(common::shown_file_name(name), 0, common::TextInput::why_not_opened(name));
   }
 }
 

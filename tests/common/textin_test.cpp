@@ -107,8 +107,8 @@ TEST(FreeFormatRead, RealsAreRoundedDirectlyIntoEachPrecision) {
 }
 
 // A folder is no input file: an input error that says so, or, for a name that is asked for
-// again, no file like a missing one.
-TEST(FreeFormatRead, OnlyFilesOpen) {
+// again, no file like a missing one; the reason a name does not open is told.
+TEST(FreeFormatRead, OnlyFilesOpenAndTheReasonIsTold) {
   EXPECT_FALSE(TextInput::open("/no/such/file.dat").has_value());
   EXPECT_FALSE(TextInput::open("     ").has_value());
   EXPECT_FALSE(TextInput::open(".  ", common::FolderName::missing).has_value());
@@ -125,6 +125,11 @@ TEST(FreeFormatRead, OnlyFilesOpen) {
       EXPECT_EQ(e.message(), message);
     }
   }
+  const std::pair<const char*, const char*> reasons[] = {
+      {"/no/such/file.dat", "the file does not exist"},
+      {".", "the name is a folder, not a file"},
+      {"     ", "no file name was given"}};
+  for (const auto& [name, reason] : reasons) EXPECT_EQ(TextInput::why_not_opened(name), reason);
 }
 
 TEST(FreeFormatRead, WholeLinesAreCutOrPadded) {
