@@ -88,14 +88,12 @@ void idbvip(common::Console& console, State& state, int md, int ncp, int ndp,
   // to interpolate with: the output points keep their values.
   if (!state.prepared) return;
 
-  state.locator.path = state.path;
-  state.interpolator.path = state.path;
   if (md <= 2) {
     if (state.recompute_each_call) state.locator.idlc = 0;
     state.locator.previous = 0;  // every call starts with a fresh search
     for (int k = 1; k <= nip; ++k) {
       idlctn(state.locator, n, xd, yd, state.ntri, tri_vtx, state.nbrd, brd_seg, xi[k - 1],
-             yi[k - 1], iw(codes + k), sections);
+             yi[k - 1], iw(codes + k), sections, state.path);
     }
   }
 
@@ -112,7 +110,7 @@ void idbvip(common::Console& console, State& state, int md, int ncp, int ndp,
   for (int k = 1; k <= nip; ++k) {
     float z = 0;
     idptip(state.interpolator, xd, yd, zd, state.ntri, tri_vtx, state.nbrd, brd_seg, pdrv,
-           iw(codes + k), xi[k - 1], yi[k - 1], z);
+           iw(codes + k), xi[k - 1], yi[k - 1], z, state.path);
     // Derivatives or coefficients beyond single precision (points extremely close, values
     // within a few powers of ten of its largest) overflow into an infinity or no number,
     // whatever the true value: such a point gets no value, as one that cannot be

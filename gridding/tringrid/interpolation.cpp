@@ -175,11 +175,11 @@ double along_v(const Coefficients& p, double v) {
 
 void idptip(Interpolator& ip, Coords xd, Coords yd, Coords zd, int ntri,
             Slice<const int> tri_vtx, int nbrd, Slice<const int> brd_seg,
-            Slice<const float> pdrv, int loc_code, float x, float y, float& z) {
+            Slice<const float> pdrv, int loc_code, float x, float y, float& z, Path path) {
   const Coefficients& p = ip.held.p;
   if (loc_code <= ntri + nbrd) {
     if (loc_code != ip.idpi) {
-      if (ip.path == Path::fast && loc_code <= ntri) {
+      if (path == Path::fast && loc_code <= ntri) {
         kept_triangle_coefficients(ip, xd, yd, zd, tri_vtx, pdrv, loc_code);
       } else {
         triangle_coefficients(ip.held, xd, yd, zd, tri_vtx, pdrv, loc_code);

@@ -185,9 +185,10 @@ int search_buckets(const Locator& loc, Coords xd, Coords yd, Slice<const int> tr
 }
 
 int search(const Locator& loc, Coords xd, Coords yd, int ntri, Slice<const int> tri_vtx,
-           int nbrd, Slice<const int> brd_seg, float x, float y, Slice<int> sections) {
+           int nbrd, Slice<const int> brd_seg, float x, float y, Slice<int> sections,
+           Path path) {
   const bool by_buckets =
-      loc.path == Path::fast && loc.buckets.usable && !std::isnan(x) && !std::isnan(y);
+      path == Path::fast && loc.buckets.usable && !std::isnan(x) && !std::isnan(y);
   const int t = by_buckets ? search_buckets(loc, xd, yd, tri_vtx, x, y)
                            : search_sections(loc, xd, yd, tri_vtx, x, y, sections);
   if (t != 0) return t;
@@ -213,15 +214,21 @@ int search(const Locator& loc, Coords xd, Coords yd, int ntri, Slice<const int> 
 
 void idlctn(Locator& locator, int ndp, Coords xd, Coords yd, int ntri,
             Slice<const int> tri_vtx, int nbrd, Slice<const int> brd_seg, float x, float y,
-            int& loc_code, Slice<int> sections) {
+            int& loc_code, Slice<int> sections, Path path) {
   if (locator.idlc == 0) {
     locator.idlc = 1;
     build_sections(locator, ndp, xd, yd, ntri, tri_vtx, sections);
-    if (locator.path == Path::fast) build_buckets(locator, ndp, xd, yd, ntri);
+    // Buckets left from an earlier rebuild would describe an earlier triangulation.
+    if (path == Path::fast) {
+      build_buckets(locator, ndp, xd, yd, ntri);
+    } else {
+      locator.buckets.usable = false;
+    }
     locator.previous = 0;
   }
   if (!previous_holds(locator, xd, yd, ntri, tri_vtx, nbrd, brd_seg, x, y)) {
-    locator.previous = search(locator, xd, yd, ntri, tri_vtx, nbrd, brd_seg, x, y, sections);
+    locator.previous =
+        search(locator, xd, yd, ntri, tri_vtx, nbrd, brd_seg, x, y, sections, path);
   }
   loc_code = locator.previous;
 }

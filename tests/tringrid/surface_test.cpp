@@ -16,8 +16,9 @@ using tringrid_test::Points;
 using tringrid_test::Triangulation;
 
 // A triangulated point set with a derivative table, located and evaluated like idbvip
-// does.
+// does, every step on one path.
 struct Surface {
+  tringrid::Path path;
   Points p;
   Triangulation t;
   std::vector<float> pdrv;
@@ -25,7 +26,8 @@ struct Surface {
   tringrid::Locator locator;
   tringrid::Interpolator interpolator;
 
-  explicit Surface(Points points) : p(std::move(points)), t(tringrid_test::triangulate(p)) {
+  Surface(Points points, tringrid::Path path)
+      : path(path), p(std::move(points)), t(tringrid_test::triangulate(p, path)) {
     pdrv.assign(5 * p.n(), 0.0f);
     sections.assign(18 * p.n(), 0);
   }
@@ -34,7 +36,7 @@ struct Surface {
     tringrid::idlctn(locator, p.n(), coords(p.x), coords(p.y), t.ntri,
                      Slice<const int>(t.tri.data(), 3 * t.ntri), t.nbrd,
                      Slice<const int>(t.brd.data(), 3 * t.nbrd), x, y, code,
-                     Slice<int>(sections.data(), 18 * p.n()));
+                     Slice<int>(sections.data(), 18 * p.n()), path);
     return code;
   }
   float value(float x, float y) { return value_in(locate(x, y), x, y); }
@@ -44,7 +46,7 @@ struct Surface {
     tringrid::idptip(interpolator, coords(p.x), coords(p.y), coords(p.z), t.ntri,
                      Slice<const int>(t.tri.data(), 3 * t.ntri), t.nbrd,
                      Slice<const int>(t.brd.data(), 3 * t.nbrd),
-                     Slice<const float>(pdrv.data(), 5 * p.n()), code, x, y, z);
+                     Slice<const float>(pdrv.data(), 5 * p.n()), code, x, y, z, path);
     return z;
   }
   // The ncp nearest points of every point, lowest number first at equal distance.
@@ -79,7 +81,7 @@ Points square() {
 }
 
 TEST(Idlctn, TrianglesStripsAndWedgesOfASquare) {
-  Surface s(square());
+  Surface s(square(), tringrid::Path::fast);
   // The triangulation is (1, 2, 3), (1, 3, 4); the border 1-2, 2-3, 3-4, 4-1.
   ASSERT_EQ(s.t.tri, (std::vector<int>{1, 2, 3, 1, 3, 4}));
   ASSERT_EQ(s.t.brd, (std::vector<int>{1, 2, 1, 2, 3, 1, 3, 4, 2, 4, 1, 2}));
@@ -106,7 +108,7 @@ TEST(Idlctn, TrianglesStripsAndWedgesOfASquare) {
 }
 
 TEST(Idlctn, FindsAContainingTriangleAmongManyPoints) {
-  Surface s(tringrid_test::random_points(200, 11));
+  Surface s(tringrid_test::random_points(200, 11), tringrid::Path::fast);
   tringrid_test::Random random(5);
   for (int k = 0; k < 2000; ++k) {
     const float x = float(random.uniform() * 140 - 20), y = float(random.uniform() * 140 - 20);
@@ -143,7 +145,7 @@ void set_exact_derivatives(Surface& s) {
 // With exact derivatives the triangle, strip and wedge polynomials all reproduce a
 // quadratic: an independent check of every coefficient formula.
 TEST(Idptip, ReproducesAQuadraticWithExactDerivatives) {
-  Surface s(tringrid_test::random_points(60, 3, 10));
+  Surface s(tringrid_test::random_points(60, 3, 10), tringrid::Path::fast);
   set_exact_derivatives(s);
   tringrid_test::Random random(9);
   int inside = 0, strips = 0, wedges = 0;
@@ -169,7 +171,7 @@ TEST(Idptip, ReproducesAQuadraticWithExactDerivatives) {
 // Inside the triangles the quintic reproduces every polynomial of degree four (its normal
 // derivative along each edge is then cubic, as the construction requires).
 TEST(Idptip, ReproducesAQuarticInsideTrianglesWithExactDerivatives) {
-  Surface s(tringrid_test::random_points(60, 5, 4));
+  Surface s(tringrid_test::random_points(60, 5, 4), tringrid::Path::fast);
   auto f = [](double x, double y) {
     return 1 - x + 2 * y + 0.3 * x * x * x - 0.2 * x * x * y + 0.1 * x * y * y * y -
            0.05 * y * y * y * y;
@@ -195,7 +197,7 @@ TEST(Idptip, ReproducesAQuarticInsideTrianglesWithExactDerivatives) {
 // between a triangle and the strip outside it, and between a strip and the wedge beside
 // it, the two polynomials agree in value and in their derivative across the boundary.
 TEST(Idptip, ValueAndSlopeAreContinuousAcrossEveryBoundary) {
-  Surface s(tringrid_test::random_points(30, 6, 10));
+  Surface s(tringrid_test::random_points(30, 6, 10), tringrid::Path::fast);
   for (int i = 0; i < s.p.n(); ++i) {
     s.p.z[i] = float(std::sin(s.p.x[i]) * std::cos(0.7 * s.p.y[i]) + 0.1 * s.p.x[i] * s.p.y[i]);
   }
@@ -278,7 +280,7 @@ TEST(Idptip, ValueAndSlopeAreContinuousAcrossEveryBoundary) {
 }
 
 TEST(Idptip, DataPointGetsItsValue) {
-  Surface s(tringrid_test::random_points(40, 4, 10));
+  Surface s(tringrid_test::random_points(40, 4, 10), tringrid::Path::fast);
   for (int i = 0; i < s.p.n(); ++i) s.p.z[i] = float(std::sin(s.p.x[i]) + s.p.y[i]);
   s.estimate_derivatives(6);
   for (int i = 0; i < s.p.n(); ++i) {
@@ -287,7 +289,7 @@ TEST(Idptip, DataPointGetsItsValue) {
 }
 
 TEST(Idpdrv, PlaneGivesItsSlopesAndNoCurvature) {
-  Surface s(tringrid_test::random_points(50, 8, 10));
+  Surface s(tringrid_test::random_points(50, 8, 10), tringrid::Path::fast);
   for (int i = 0; i < s.p.n(); ++i) s.p.z[i] = float(4 - 1.5 * s.p.x[i] + 0.5 * s.p.y[i]);
   for (const int ncp : {2, 5, 12}) {
     s.estimate_derivatives(ncp);

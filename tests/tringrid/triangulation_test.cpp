@@ -84,7 +84,7 @@ TEST(Idtang, FourCornersOfASquareInAnyOrder) {
   do {
     Points p;
     for (const int c : order) p.add(corners[c][0], corners[c][1]);
-    const Triangulation t = triangulate(p);
+    const Triangulation t = triangulate(p, tringrid::Path::fast);
     EXPECT_EQ(t.ntri, 2);
     EXPECT_EQ(t.nbrd, 4);
     expect_valid(p, t);
@@ -101,7 +101,7 @@ TEST(Idtang, ConvexPositionGivesNMinusTwoTriangles) {
           const double angle = 2 * M_PI * i / n;
           p.add(10 * std::cos(angle), 6 * std::sin(angle));  // an ellipse
         }
-        const Triangulation t = triangulate(p);
+        const Triangulation t = triangulate(p, tringrid::Path::fast);
         EXPECT_EQ(t.ntri, n - 2) << n;
         EXPECT_EQ(t.nbrd, n) << n;
         expect_valid(p, t);
@@ -114,7 +114,7 @@ TEST(Idtang, ConvexPositionGivesNMinusTwoTriangles) {
 TEST(Idtang, RandomPointsGiveDelaunaysTriangulation) {
   for (const std::uint32_t seed : {1u, 2u, 3u}) {
     const Points p = tringrid_test::random_points(300, seed);
-    const Triangulation t = triangulate(p);
+    const Triangulation t = triangulate(p, tringrid::Path::fast);
     expect_valid(p, t);
     expect_delaunay(p, t);
   }
@@ -122,7 +122,7 @@ TEST(Idtang, RandomPointsGiveDelaunaysTriangulation) {
 
 TEST(Idtang, LatticeWithCollinearBorderPoints) {
   const Points p = tringrid_test::lattice(6, 5);
-  const Triangulation t = triangulate(p);
+  const Triangulation t = triangulate(p, tringrid::Path::fast);
   expect_valid(p, t);
   EXPECT_EQ(t.nbrd, 18);  // every lattice point of the edge is a border vertex
   EXPECT_EQ(t.ntri, 40);
@@ -152,7 +152,7 @@ TEST(Idtang, FastPathGivesTheLiteralTriangulation) {
       {"collinear points", line},
   };
   for (const auto& [name, p] : cases) {
-    const Triangulation fast = triangulate(p);
+    const Triangulation fast = triangulate(p, tringrid::Path::fast);
     const Triangulation literal = triangulate(p, tringrid::Path::literal);
     EXPECT_EQ(fast.ntri, literal.ntri) << name;
     EXPECT_EQ(fast.nbrd, literal.nbrd) << name;
@@ -208,14 +208,14 @@ TEST(Idtang, ErrorMessages) {
        "IDTANG\n\n"},
   };
   for (const Case& c : cases) {
-    const Triangulation t = triangulate(c.points);
+    const Triangulation t = triangulate(c.points, tringrid::Path::fast);
     EXPECT_EQ(t.ntri, 0) << c.name;
     EXPECT_EQ(t.console, c.shown) << c.name;
   }
 
   // One point clearly off the line is enough.
   collinear.y[4] = 1.0e-5f;
-  const Triangulation t = triangulate(collinear);
+  const Triangulation t = triangulate(collinear, tringrid::Path::fast);
   EXPECT_EQ(t.console, "");
   expect_valid(collinear, t);
 }
@@ -230,7 +230,7 @@ TEST(Idtang, PointsInLineWithinTheToleranceAreCollinear) {
   p.add(1, 0);
   p.add(-2, 1.1e-6);
   p.add(5, 0);
-  const Triangulation t = triangulate(p);
+  const Triangulation t = triangulate(p, tringrid::Path::fast);
   EXPECT_EQ(t.ntri, 0);
   EXPECT_EQ(t.console,
             "\n***   ALL COLLINEAR DATA POINTS.\n  NDP =    4\nERROR DETECTED IN ROUTINE   "
