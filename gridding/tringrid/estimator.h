@@ -86,6 +86,21 @@ struct Locator {
     std::vector<int> start;
     std::vector<Listed> listed_in;
   } buckets;
+  // Fast path: every triangle with its vertices in table order, its box, the triangles
+  // across its edges and the side value above which a point lies in it alone (walk.cpp).
+  // Rebuilt with the sections; usable only where the triangles are shown to cover the
+  // area inside the border once.
+  struct Step {
+    float x[3], y[3];
+    float xmin, xmax, ymin, ymax;
+    double alone;
+    int across[3];  // across the edge from vertex k to the next one; 0 at the border
+  };
+  struct Walk {
+    bool usable = false;
+    std::vector<Step> triangle;  // triangle t at t - 1
+    int last = 0;                // triangle of the last point the walk or search found
+  } walk;
 };
 
 // The polynomial of one location code: reference point, transformation to the local

@@ -5,15 +5,11 @@
 
 #include "gridding/buckets.h"
 #include "gridding/tringrid/estimator.h"
+#include "gridding/tringrid/walk.h"
 
 namespace tringrid {
 
 namespace {
-
-// Positive when p3 lies to the left of the directed line p1 -> p2.
-double side(double x1, double y1, double x2, double y2, double x3, double y3) {
-  return (x1 - x3) * (y2 - y3) - (y1 - y3) * (x2 - x3);
-}
 
 // Scalar product of p1 - p2 and p3 - p2.
 double spdt(double x1, double y1, double x2, double y2, double x3, double y3) {
@@ -221,15 +217,22 @@ void idlctn(Locator& locator, int ndp, Coords xd, Coords yd, int ntri,
     // Buckets left from an earlier rebuild would describe an earlier triangulation.
     if (path == Path::fast) {
       build_buckets(locator, ndp, xd, yd, ntri);
+      build_walk(locator.walk, ndp, xd, yd, ntri, tri_vtx, nbrd, brd_seg);
     } else {
       locator.buckets.usable = false;
+      locator.walk.usable = false;
     }
     locator.previous = 0;
   }
   if (!previous_holds(locator, xd, yd, ntri, tri_vtx, nbrd, brd_seg, x, y)) {
-    locator.previous =
-        search(locator, xd, yd, ntri, tri_vtx, nbrd, brd_seg, x, y, sections, path);
+    // Grid nodes come row by row: most lie in the triangle of the node before.
+    Locator::Walk& walk = locator.walk;
+    int code = 0;
+    if (path == Path::fast && walk.usable && walk.last != 0) code = walk_to(walk, walk.last, x, y);
+    if (code == 0) code = search(locator, xd, yd, ntri, tri_vtx, nbrd, brd_seg, x, y, sections, path);
+    locator.previous = code;
   }
+  if (locator.previous <= ntri) locator.walk.last = locator.previous;
   loc_code = locator.previous;
 }
 
