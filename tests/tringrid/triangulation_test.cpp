@@ -128,11 +128,13 @@ TEST(Idtang, LatticeWithCollinearBorderPoints) {
   EXPECT_EQ(t.ntri, 40);
 }
 
-// The fast path (an ordinary sort of the insertion order where no two distances are
-// equal, the triangles of an edge found through lists per point) builds the literal
-// path's tables: on lattices, where distances from the first pair's midpoint are equal
-// and many quadrilaterals are squares, on points of a circle around their centre, on
-// scattered points and on points that end in a message.
+// The fast path (the closest pair from points sorted by x, an ordinary sort of the
+// insertion order where no two distances are equal, the triangles of an edge found
+// through lists per point) builds the literal path's tables: on lattices, where distances
+// from the first pair's midpoint are equal and many quadrilaterals are squares, at scales
+// where squared distances are tiny or huge, on equally close pairs whose order by x is
+// not their order in the scan, on points of a circle around their centre, on scattered
+// points and on points that end in a message.
 TEST(Idtang, FastPathGivesTheLiteralTriangulation) {
   Points circle;
   for (int k = 0; k < 24; ++k) circle.add(5 * std::cos(k * M_PI / 12), 5 * std::sin(k * M_PI / 12));
@@ -143,8 +145,21 @@ TEST(Idtang, FastPathGivesTheLiteralTriangulation) {
   twice.add(twice.x[3], twice.y[3]);
   Points line;
   for (int k = 0; k < 20; ++k) line.add(k, 0.5 * k);
+  // Pairs (1, 2) and (3, 4) one apart, the second further left; the scan meets (1, 2)
+  // first.
+  Points equal_pairs;
+  for (const auto& [x, y] : {std::pair{10, 0}, {10, 1}, {0, 0}, {0, 1}, {5, 7}, {3, 9}}) {
+    equal_pairs.add(x, y);
+  }
+  Points subnormal_apart = tringrid_test::random_points(30, 5);
+  subnormal_apart.add(0, 0);
+  subnormal_apart.add(1e-38, 0);
   const std::pair<const char*, Points> cases[] = {
       {"lattice", tringrid_test::lattice(20, 17)},
+      {"lattice 1e-20 apart", tringrid_test::lattice(9, 8, 1e-20)},
+      {"lattice 1e18 apart", tringrid_test::lattice(9, 8, 1e18)},
+      {"equally close pairs", equal_pairs},
+      {"points a subnormal distance apart", subnormal_apart},
       {"lattice, columns reversed", shuffled},
       {"circle and centre", circle},
       {"scattered", tringrid_test::random_points(500, 4)},
