@@ -88,12 +88,12 @@ void idbvip(common::Console& console, State& state, int md, int ncp, int ndp,
   // to interpolate with: the output points keep their values.
   if (!state.prepared) return;
 
+  const Mesh mesh{n, xd, yd, zd, state.ntri, tri_vtx, state.nbrd, brd_seg, pdrv};
   if (md <= 2) {
     if (state.recompute_each_call) state.locator.idlc = 0;
     state.locator.previous = 0;  // every call starts with a fresh search
     for (int k = 1; k <= nip; ++k) {
-      idlctn(state.locator, n, xd, yd, state.ntri, tri_vtx, state.nbrd, brd_seg, xi[k - 1],
-             yi[k - 1], iw(codes + k), sections, state.path);
+      iw(codes + k) = locate(state.locator, mesh, xi[k - 1], yi[k - 1], sections, state.path);
     }
   }
 
@@ -108,9 +108,8 @@ void idbvip(common::Console& console, State& state, int md, int ncp, int ndp,
   // instead, as long as the derivatives stay: they are the same numbers.
   if (state.path == Path::literal) state.interpolator.idpi = 0;
   for (int k = 1; k <= nip; ++k) {
-    float z = 0;
-    idptip(state.interpolator, xd, yd, zd, state.ntri, tri_vtx, state.nbrd, brd_seg, pdrv,
-           iw(codes + k), xi[k - 1], yi[k - 1], z, state.path);
+    const float z =
+        interpolate(state.interpolator, mesh, iw(codes + k), xi[k - 1], yi[k - 1], state.path);
     // Derivatives or coefficients beyond single precision (points extremely close, values
     // within a few powers of ten of its largest) overflow into an infinity or no number,
     // whatever the true value: such a point gets no value, as one that cannot be

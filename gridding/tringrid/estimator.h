@@ -182,6 +182,26 @@ void idptip(Interpolator& interpolator, Coords xd, Coords yd, Coords zd, int ntr
             Slice<const int> tri_vtx, int nbrd, Slice<const int> brd_seg,
             Slice<const float> pdrv, int loc_code, float x, float y, float& z, Path path);
 
+// The data, the triangulation and the derivative table as the locator and the
+// interpolator read them: idbvip gathers them once per call for all its points.
+struct Mesh {
+  int ndp;
+  Coords xd, yd, zd;
+  int ntri;
+  Slice<const int> tri_vtx;
+  int nbrd;
+  Slice<const int> brd_seg;
+  Slice<const float> pdrv;
+};
+
+// idlctn's work: the location code of (x, y).
+int locate(Locator& locator, const Mesh& mesh, float x, float y, Slice<int> sections,
+           Path path);
+
+// idptip's work: the value at (x, y) with location code loc_code.
+float interpolate(Interpolator& interpolator, const Mesh& mesh, int loc_code, float x, float y,
+                  Path path);
+
 // The estimator's entry: values zi at the output points (xi, yi) from the data points.
 // md 1: new data and output points; 2: same data, new output points; 3: same data and
 // output points, new values zd. zi is written only when the call gets to the

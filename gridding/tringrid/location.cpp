@@ -208,32 +208,42 @@ int search(const Locator& loc, Coords xd, Coords yd, int ntri, Slice<const int> 
 
 }  // namespace
 
-void idlctn(Locator& locator, int ndp, Coords xd, Coords yd, int ntri,
-            Slice<const int> tri_vtx, int nbrd, Slice<const int> brd_seg, float x, float y,
-            int& loc_code, Slice<int> sections, Path path) {
+int locate(Locator& locator, const Mesh& m, float x, float y, Slice<int> sections,
+           Path path) {
   if (locator.idlc == 0) {
     locator.idlc = 1;
-    build_sections(locator, ndp, xd, yd, ntri, tri_vtx, sections);
+    build_sections(locator, m.ndp, m.xd, m.yd, m.ntri, m.tri_vtx, sections);
     // Buckets left from an earlier rebuild would describe an earlier triangulation.
     if (path == Path::fast) {
-      build_buckets(locator, ndp, xd, yd, ntri);
-      build_walk(locator.walk, ndp, xd, yd, ntri, tri_vtx, nbrd, brd_seg);
+      build_buckets(locator, m.ndp, m.xd, m.yd, m.ntri);
+      build_walk(locator.walk, m.ndp, m.xd, m.yd, m.ntri, m.tri_vtx, m.nbrd, m.brd_seg);
     } else {
       locator.buckets.usable = false;
       locator.walk.usable = false;
     }
     locator.previous = 0;
   }
-  if (!previous_holds(locator, xd, yd, ntri, tri_vtx, nbrd, brd_seg, x, y)) {
+  if (locator.previous == 0 ||
+      !previous_holds(locator, m.xd, m.yd, m.ntri, m.tri_vtx, m.nbrd, m.brd_seg, x, y)) {
     // Grid nodes come row by row: most lie in the triangle of the node before.
     Locator::Walk& walk = locator.walk;
     int code = 0;
     if (path == Path::fast && walk.usable && walk.last != 0) code = walk_to(walk, walk.last, x, y);
-    if (code == 0) code = search(locator, xd, yd, ntri, tri_vtx, nbrd, brd_seg, x, y, sections, path);
+    if (code == 0) {
+      code = search(locator, m.xd, m.yd, m.ntri, m.tri_vtx, m.nbrd, m.brd_seg, x, y, sections,
+                    path);
+    }
     locator.previous = code;
   }
-  if (locator.previous <= ntri) locator.walk.last = locator.previous;
-  loc_code = locator.previous;
+  if (locator.previous <= m.ntri) locator.walk.last = locator.previous;
+  return locator.previous;
+}
+
+void idlctn(Locator& locator, int ndp, Coords xd, Coords yd, int ntri,
+            Slice<const int> tri_vtx, int nbrd, Slice<const int> brd_seg, float x, float y,
+            int& loc_code, Slice<int> sections, Path path) {
+  loc_code = locate(locator, Mesh{ndp, xd, yd, {}, ntri, tri_vtx, nbrd, brd_seg, {}}, x, y,
+                    sections, path);
 }
 
 }  // namespace tringrid

@@ -212,7 +212,9 @@ TEST(Idlctn, FastPathGivesTheLiteralCodes) {
     }
     // The walk itself found most nodes in the triangles.
     EXPECT_EQ(fast.locator.walk.usable, walks) << name;
-    if (walks) EXPECT_GT(walked, n * n / 4) << name;
+    if (walks) {
+      EXPECT_GT(walked, n * n / 4) << name;
+    }
   }
 }
 
