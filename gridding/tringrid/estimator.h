@@ -125,6 +125,18 @@ struct Interpolator {
   }
 };
 
+// The data, the triangulation and the derivative table as the locator and the
+// interpolator read them.
+struct Mesh {
+  int ndp = 0;
+  Coords xd, yd, zd;
+  int ntri = 0;
+  Slice<const int> tri_vtx;
+  int nbrd = 0;
+  Slice<const int> brd_seg;
+  Slice<const float> pdrv;
+};
+
 // Program-wide records of the estimator.
 struct State {
   // Kept by idbvip: the counts of the call (for its message) and of the last call with
@@ -146,6 +158,19 @@ struct State {
 
   Locator locator;
   Interpolator interpolator;
+
+  // What the last call took from its arguments for locating and interpolating, and the
+  // arrays and counts it took them from: a call with the same ones uses them as they are
+  // instead of laying out the work arrays again.
+  struct Taken {
+    const float *xd = nullptr, *yd = nullptr, *zd = nullptr;
+    const int* iwork = nullptr;
+    const float* rwork = nullptr;
+    std::size_t iwork_size = 0, rwork_size = 0;
+    int ncp = 0;
+    Mesh mesh;
+    Slice<int> sections, codes;
+  } taken;
 };
 
 // One diagnostic of the estimator on the console: an empty line, the error record, the
@@ -181,18 +206,6 @@ void idlctn(Locator& locator, int ndp, Coords xd, Coords yd, int ntri,
 void idptip(Interpolator& interpolator, Coords xd, Coords yd, Coords zd, int ntri,
             Slice<const int> tri_vtx, int nbrd, Slice<const int> brd_seg,
             Slice<const float> pdrv, int loc_code, float x, float y, float& z, Path path);
-
-// The data, the triangulation and the derivative table as the locator and the
-// interpolator read them: idbvip gathers them once per call for all its points.
-struct Mesh {
-  int ndp;
-  Coords xd, yd, zd;
-  int ntri;
-  Slice<const int> tri_vtx;
-  int nbrd;
-  Slice<const int> brd_seg;
-  Slice<const float> pdrv;
-};
 
 // idlctn's work: the location code of (x, y).
 int locate(Locator& locator, const Mesh& mesh, float x, float y, Slice<int> sections,
