@@ -39,16 +39,13 @@ struct Offsets {
 // in the values of set `set`, with cz its z component before the turn upwards.
 void add_normal(Normal& n, const Offsets& o, int set, int ii, int jj, double cz) {
   const std::vector<double>& dw = o.dw[set];
-  double cx = o.dy[ii] * dw[jj] - dw[ii] * o.dy[jj];
-  double cy = dw[ii] * o.dx[jj] - o.dx[ii] * dw[jj];
-  if (cz < 0) {
-    cx = -cx;
-    cy = -cy;
-    cz = -cz;
-  }
-  n.nx += cx;
-  n.ny += cy;
-  n.nz += cz;
+  const double cx = o.dy[ii] * dw[jj] - dw[ii] * o.dy[jj];
+  const double cy = dw[ii] * o.dx[jj] - o.dx[ii] * dw[jj];
+  // Turned upwards; a selection, not a branch: the sign of cz follows no pattern.
+  const bool down = cz < 0;
+  n.nx += down ? -cx : cx;
+  n.ny += down ? -cy : cy;
+  n.nz += down ? -cz : cz;
 }
 
 // Sums of the normals over every pair of neighbours, i before j in the list, for each of
