@@ -32,7 +32,33 @@ void improper_parameters(common::Console& console, const State& s) {
 }
 
 // The data and the parts of the work arrays that locating and interpolating read, taken
-// from the arguments of a call unless the last call had the same ones.
+// from the arguments of a call.
+[[gnu::noinline]] void gather(State::Taken& t, int n, int ncp, std::span<const float> xd,
+                              std::span<const float> yd, std::span<const float> zd,
+                              std::span<int> iwork, std::span<float> rwork) {
+  t.xd = xd.data();
+  t.yd = yd.data();
+  t.zd = zd.data();
+  t.iwork = iwork.data();
+  t.rwork = rwork.data();
+  t.iwork_size = iwork.size();
+  t.rwork_size = rwork.size();
+  t.ncp = ncp;
+  t.mesh = Mesh{n,
+                Coords(xd.data(), n),
+                Coords(yd.data(), n),
+                Coords(zd.data(), n),
+                0,
+                Slice<int>::of(iwork, 16, 6 * n - 15),
+                0,
+                Slice<int>::of(iwork, 24 * n + 1, 6 * n),
+                Slice<float>::of(rwork, 1, 5 * n)};
+  t.sections = Slice<int>::of(iwork, 6 * n + 1, 18 * n);
+  t.codes = Slice<int>();
+}
+
+// What locating and interpolating read, as the last call took it where this call has the
+// same arguments.
 const State::Taken& take(State& state, std::span<const float> xd, std::span<const float> yd,
                          std::span<const float> zd, std::span<int> iwork,
                          std::span<float> rwork) {
@@ -41,25 +67,7 @@ const State::Taken& take(State& state, std::span<const float> xd, std::span<cons
   if (t.xd != xd.data() || t.yd != yd.data() || t.zd != zd.data() || t.iwork != iwork.data() ||
       t.rwork != rwork.data() || t.iwork_size != iwork.size() || t.rwork_size != rwork.size() ||
       t.mesh.ndp != n || t.ncp != state.ncp) {
-    t.xd = xd.data();
-    t.yd = yd.data();
-    t.zd = zd.data();
-    t.iwork = iwork.data();
-    t.rwork = rwork.data();
-    t.iwork_size = iwork.size();
-    t.rwork_size = rwork.size();
-    t.ncp = state.ncp;
-    t.mesh = Mesh{n,
-                  Coords(xd.data(), n),
-                  Coords(yd.data(), n),
-                  Coords(zd.data(), n),
-                  0,
-                  Slice<int>::of(iwork, 16, 6 * n - 15),
-                  0,
-                  Slice<int>::of(iwork, 24 * n + 1, 6 * n),
-                  Slice<float>::of(rwork, 1, 5 * n)};
-    t.sections = Slice<int>::of(iwork, 6 * n + 1, 18 * n);
-    t.codes = Slice<int>::of(iwork, std::max(31, 27 + state.ncp) * n + 1, state.nip);
+    gather(t, n, state.ncp, xd, yd, zd, iwork, rwork);
   }
   // The counts of the last triangulation, the output points of this call.
   t.mesh.ntri = state.ntri;
@@ -68,6 +76,39 @@ const State::Taken& take(State& state, std::span<const float> xd, std::span<cons
     t.codes = Slice<int>::of(iwork, std::max(31, 27 + state.ncp) * n + 1, state.nip);
   }
   return t;
+}
+
+// Mode 1: the triangulation and the neighbour lists of new data.
+[[gnu::noinline]] void prepare(common::Console& console, State& state,
+                               std::span<const float> xd_all, std::span<const float> yd_all,
+                               std::span<int> iwork, std::span<float> rwork, int method,
+                               int nsel) {
+  const int n = state.ndp, ncp = state.ncp;
+  const Coords xd(xd_all.data(), n), yd(yd_all.data(), n);
+  const auto iw = Slice<int>::of(iwork, 1, static_cast<int>(iwork.size()));
+  state.prepared = false;
+  state.derivatives_current = false;
+  idtang(console, n, xd, yd, state.ntri, Slice<int>::of(iwork, 16, 6 * n - 15), state.nbrd,
+         Slice<int>::of(iwork, 24 * n + 1, 6 * n), Slice<int>::of(iwork, 6 * n + 1, 18 * n),
+         Slice<int>::of(iwork, 30 * n + 1, n), Slice<float>::of(rwork, 1, n), state.path);
+  iw(5) = state.ntri;
+  iw(6) = state.nbrd;
+  if (state.ntri == 0) return;
+  const auto near_pts = Slice<int>::of(iwork, 27 * n + 1, ncp * n);
+  idcldp(console, n, xd, yd, ncp, near_pts, method, nsel, state.path);
+  if (near_pts(1) == 0) return;
+  state.prepared = true;
+  state.locator.idlc = 0;  // a new triangulation: the locator's tables are rebuilt
+}
+
+// The derivative table of the data.
+[[gnu::noinline]] void derive(State& state, const Mesh& mesh, std::span<int> iwork,
+                              std::span<float> rwork) {
+  const int n = state.ndp, ncp = state.ncp;
+  idpdrv(n, mesh.xd, mesh.yd, mesh.zd, ncp, Slice<int>::of(iwork, 27 * n + 1, ncp * n),
+         Slice<float>::of(rwork, 1, 5 * n));
+  state.derivatives_current = true;
+  state.interpolator.forget();
 }
 
 }  // namespace
@@ -101,25 +142,7 @@ void idbvip(common::Console& console, State& state, int md, int ncp, int ndp,
     return;
   }
 
-  if (md == 1) {
-    const int n = ndp;
-    const Coords xd(xd_all.data(), n), yd(yd_all.data(), n);
-    const auto tri_vtx = Slice<int>::of(iwork, 16, 6 * n - 15);
-    const auto brd_seg = Slice<int>::of(iwork, 24 * n + 1, 6 * n);
-    state.prepared = false;
-    state.derivatives_current = false;
-    idtang(console, n, xd, yd, state.ntri, tri_vtx, state.nbrd, brd_seg,
-           Slice<int>::of(iwork, 6 * n + 1, 18 * n), Slice<int>::of(iwork, 30 * n + 1, n),
-           Slice<float>::of(rwork, 1, n), state.path);
-    iw(5) = state.ntri;
-    iw(6) = state.nbrd;
-    if (state.ntri == 0) return;
-    const auto near_pts = Slice<int>::of(iwork, 27 * n + 1, ncp * n);
-    idcldp(console, n, xd, yd, ncp, near_pts, method, nsel, state.path);
-    if (near_pts(1) == 0) return;
-    state.prepared = true;
-    state.locator.idlc = 0;  // a new triangulation: the locator's tables are rebuilt
-  }
+  if (md == 1) prepare(console, state, xd_all, yd_all, iwork, rwork, method, nsel);
   // After a first call that could not triangulate or choose neighbours there is nothing
   // to interpolate with: the output points keep their values.
   if (!state.prepared) return;
@@ -137,11 +160,7 @@ void idbvip(common::Console& console, State& state, int md, int ncp, int ndp,
 
   // The derivatives depend on the data alone; new values (mode 3) need new ones.
   if (state.recompute_each_call || md != 2 || !state.derivatives_current) {
-    const int n = ndp;
-    idpdrv(n, mesh.xd, mesh.yd, mesh.zd, ncp, Slice<int>::of(iwork, 27 * n + 1, ncp * n),
-           Slice<float>::of(rwork, 1, 5 * n));
-    state.derivatives_current = true;
-    state.interpolator.forget();
+    derive(state, mesh, iwork, rwork);
   }
 
   // Every call computes fresh coefficients. The fast path keeps them from call to call

@@ -173,17 +173,34 @@ double along_v(const Coefficients& p, double v) {
 
 }  // namespace
 
+namespace {
+
+// Makes the coefficients of loc_code the held ones; out of line, as most points share the
+// code of the point before.
+[[gnu::noinline]] void hold(Interpolator& ip, const Mesh& m, int loc_code, Path path) {
+  if (loc_code <= m.ntri + m.nbrd) {
+    if (path == Path::fast && loc_code <= m.ntri) {
+      kept_triangle_coefficients(ip, m.xd, m.yd, m.zd, m.tri_vtx, m.pdrv, loc_code);
+    } else {
+      triangle_coefficients(ip.held, m.xd, m.yd, m.zd, m.tri_vtx, m.pdrv, loc_code);
+    }
+  } else {
+    const int il1 = loc_code / (m.ntri + m.nbrd), il2 = loc_code % (m.ntri + m.nbrd);
+    if (il1 == il2) {
+      strip_coefficients(ip.held, m.xd, m.yd, m.zd, m.brd_seg, m.pdrv, il1);
+    } else {
+      wedge_coefficients(ip.held, m.xd, m.yd, m.zd, m.pdrv, m.brd_seg(3 * il2 - 2));
+    }
+  }
+  ip.idpi = loc_code;
+}
+
+}  // namespace
+
 float interpolate(Interpolator& ip, const Mesh& m, int loc_code, float x, float y, Path path) {
+  if (loc_code != ip.idpi) hold(ip, m, loc_code, path);
   const Coefficients& p = ip.held.p;
   if (loc_code <= m.ntri + m.nbrd) {
-    if (loc_code != ip.idpi) {
-      if (path == Path::fast && loc_code <= m.ntri) {
-        kept_triangle_coefficients(ip, m.xd, m.yd, m.zd, m.tri_vtx, m.pdrv, loc_code);
-      } else {
-        triangle_coefficients(ip.held, m.xd, m.yd, m.zd, m.tri_vtx, m.pdrv, loc_code);
-      }
-    }
-    ip.idpi = loc_code;
     double u, v;
     local_uv(ip.held, x, y, u, v);
     const double q0 = along_v(p, v);
@@ -193,11 +210,7 @@ float interpolate(Interpolator& ip, const Mesh& m, int loc_code, float x, float 
     const double q4 = p[4][0] + v * p[4][1];
     return float(q0 + u * (q1 + u * (q2 + u * (q3 + u * (q4 + u * p[5][0])))));
   }
-
-  const int il1 = loc_code / (m.ntri + m.nbrd), il2 = loc_code % (m.ntri + m.nbrd);
-  if (il1 == il2) {
-    if (loc_code != ip.idpi) strip_coefficients(ip.held, m.xd, m.yd, m.zd, m.brd_seg, m.pdrv, il1);
-    ip.idpi = loc_code;
+  if (loc_code / (m.ntri + m.nbrd) == loc_code % (m.ntri + m.nbrd)) {
     double u, v;
     local_uv(ip.held, x, y, u, v);
     const double q0 = along_v(p, v);
@@ -205,11 +218,6 @@ float interpolate(Interpolator& ip, const Mesh& m, int loc_code, float x, float 
     const double q2 = p[2][0] + v * (p[2][1] + v * (p[2][2] + v * p[2][3]));
     return float(q0 + u * (q1 + u * q2));
   }
-
-  if (loc_code != ip.idpi) {
-    wedge_coefficients(ip.held, m.xd, m.yd, m.zd, m.pdrv, m.brd_seg(3 * il2 - 2));
-  }
-  ip.idpi = loc_code;
   const double u = double(x) - ip.held.x0, v = double(y) - ip.held.y0;
   return float(p[0][0] + v * (p[0][1] + v * p[0][2]) + u * (p[1][0] + v * p[1][1] + u * p[2][0]));
 }

@@ -128,7 +128,7 @@ void build_buckets(Locator& loc, int ndp, Coords xd, Coords yd, int ntri) {
 }
 
 // Whether the previous code still holds for (x, y).
-bool previous_holds(const Locator& loc, Coords xd, Coords yd, int ntri,
+[[gnu::noinline]] bool previous_holds(const Locator& loc, Coords xd, Coords yd, int ntri,
                     Slice<const int> tri_vtx, int nbrd, Slice<const int> brd_seg, double x,
                     double y) {
   const int c = loc.previous;
@@ -180,7 +180,9 @@ int search_buckets(const Locator& loc, Coords xd, Coords yd, Slice<const int> tr
   return 0;
 }
 
-int search(const Locator& loc, Coords xd, Coords yd, int ntri, Slice<const int> tri_vtx,
+// Out of line, as the rebuild below: the walk finds most points without them.
+[[gnu::noinline]] int search(const Locator& loc, Coords xd, Coords yd, int ntri,
+                             Slice<const int> tri_vtx,
            int nbrd, Slice<const int> brd_seg, float x, float y, Slice<int> sections,
            Path path) {
   const bool by_buckets =
@@ -206,23 +208,25 @@ int search(const Locator& loc, Coords xd, Coords yd, int ntri, Slice<const int> 
   return 1;
 }
 
+[[gnu::noinline]] void rebuild(Locator& locator, const Mesh& m, Slice<int> sections, Path path) {
+  locator.idlc = 1;
+  build_sections(locator, m.ndp, m.xd, m.yd, m.ntri, m.tri_vtx, sections);
+  // Buckets left from an earlier rebuild would describe an earlier triangulation.
+  if (path == Path::fast) {
+    build_buckets(locator, m.ndp, m.xd, m.yd, m.ntri);
+    build_walk(locator.walk, m.ndp, m.xd, m.yd, m.ntri, m.tri_vtx, m.nbrd, m.brd_seg);
+  } else {
+    locator.buckets.usable = false;
+    locator.walk.usable = false;
+  }
+  locator.previous = 0;
+}
+
 }  // namespace
 
 int locate(Locator& locator, const Mesh& m, float x, float y, Slice<int> sections,
            Path path) {
-  if (locator.idlc == 0) {
-    locator.idlc = 1;
-    build_sections(locator, m.ndp, m.xd, m.yd, m.ntri, m.tri_vtx, sections);
-    // Buckets left from an earlier rebuild would describe an earlier triangulation.
-    if (path == Path::fast) {
-      build_buckets(locator, m.ndp, m.xd, m.yd, m.ntri);
-      build_walk(locator.walk, m.ndp, m.xd, m.yd, m.ntri, m.tri_vtx, m.nbrd, m.brd_seg);
-    } else {
-      locator.buckets.usable = false;
-      locator.walk.usable = false;
-    }
-    locator.previous = 0;
-  }
+  if (locator.idlc == 0) rebuild(locator, m, sections, path);
   if (locator.previous == 0 ||
       !previous_holds(locator, m.xd, m.yd, m.ntri, m.tri_vtx, m.nbrd, m.brd_seg, x, y)) {
     // Grid nodes come row by row: most lie in the triangle of the node before.

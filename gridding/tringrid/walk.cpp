@@ -33,9 +33,6 @@ namespace {
 
 // 8·2^-53: a bound of the inside test's rounding per unit of the product P.
 constexpr double rounding_per_product = 0x1p-50;
-// Steps of the walk before it gives way to the search.
-constexpr int max_steps = 12;
-
 // s + e == a + b exactly.
 void two_sum(double a, double b, double& s, double& e) {
   s = a + b;
@@ -206,26 +203,6 @@ void build_walk(Locator::Walk& walk, int ndp, Coords xd, Coords yd, int ntri,
   walk.usable = build_table(walk, xd, yd, ntri, tri_vtx) &&
                 join_edges(walk, ndp, ntri, tri_vtx, nbrd, brd_seg) &&
                 convex_border(xd, yd, nbrd, brd_seg);
-}
-
-int walk_to(const Locator::Walk& walk, int from, float x, float y) {
-  int t = from;
-  for (int step = 0; step < max_steps; ++step) {
-    const Locator::Step& s = walk.triangle[static_cast<std::size_t>(t - 1)];
-    const double sides[3] = {side(s.x[0], s.y[0], s.x[1], s.y[1], x, y),
-                             side(s.x[1], s.y[1], s.x[2], s.y[2], x, y),
-                             side(s.x[2], s.y[2], s.x[0], s.y[0], x, y)};
-    const bool in_box = !(x < s.xmin || x > s.xmax || y < s.ymin || y > s.ymax);
-    if (in_box && sides[0] > s.alone && sides[1] > s.alone && sides[2] > s.alone) return t;
-    // On across the edge that the point lies farthest outside of.
-    int k = 0;
-    if (sides[1] < sides[k]) k = 1;
-    if (sides[2] < sides[k]) k = 2;
-    if (!(sides[k] < 0)) return 0;  // near an edge, or not a number
-    t = s.across[k];
-    if (t == 0) return 0;  // outside the border
-  }
-  return 0;
 }
 
 }  // namespace tringrid
