@@ -218,6 +218,68 @@ TEST(Idlctn, FastPathGivesTheLiteralCodes) {
   }
 }
 
+// The walk's margin beside the edges of a triangulation with a sliver, whose rounding
+// widens the margin beyond the points next to an edge: at points up to 40 units in the
+// last place beside every edge the walk, from every triangle, finds nothing or the first
+// triangle whose box and inside test accept the point, as the search does; and it finds
+// the triangle of most points off the edges.
+TEST(Walk, AnswersLikeTheSearchBesideTheEdges) {
+  // A(0, 0), D(10, 0), B(10, 10), E(0, 10) and C one unit in the last place above the
+  // diagonal A B: triangles A D B, the sliver A B C, A C E and C B E.
+  const std::vector<float> x{0, 10, 10, 0, 5}, y{0, 0, 10, 10, std::nextafter(5.0f, 6.0f)};
+  const std::vector<int> tri{1, 2, 3, 1, 3, 5, 1, 5, 4, 5, 3, 4};
+  const std::vector<int> brd{1, 2, 1, 2, 3, 1, 3, 4, 4, 4, 1, 3};
+  tringrid::Locator::Walk walk;
+  tringrid::build_walk(walk, 5, coords(x), coords(y), 4, Slice<const int>(tri.data(), 12), 4,
+                       Slice<const int>(brd.data(), 12));
+  ASSERT_TRUE(walk.usable);
+  auto search = [&](float px, float py) {
+    for (int t = 1; t <= 4; ++t) {
+      const int* v = &tri[3 * t - 3];
+      float xmin = INFINITY, xmax = -INFINITY, ymin = INFINITY, ymax = -INFINITY;
+      double sides[3];
+      for (int e = 0; e < 3; ++e) {
+        const int a = v[e] - 1, b = v[(e + 1) % 3] - 1;
+        xmin = std::min(xmin, x[a]);
+        xmax = std::max(xmax, x[a]);
+        ymin = std::min(ymin, y[a]);
+        ymax = std::max(ymax, y[a]);
+        sides[e] = tringrid::side(x[a], y[a], x[b], y[b], px, py);
+      }
+      if (px < xmin || px > xmax || py < ymin || py > ymax) continue;
+      if (sides[0] >= 0 && sides[1] >= 0 && sides[2] >= 0) return t;
+    }
+    return 0;
+  };
+  int found = 0, points = 0;
+  for (int t = 0; t < 4; ++t) {
+    for (int e = 0; e < 3; ++e) {
+      const int a = tri[3 * t + e] - 1, b = tri[3 * t + (e + 1) % 3] - 1;
+      for (const double f : {0.1, 0.35, 0.5, 0.8}) {
+        const float mx = float(x[a] + f * (double(x[b]) - x[a]));
+        const float my = float(y[a] + f * (double(y[b]) - y[a]));
+        for (int k = -40; k <= 40; ++k) {
+          for (const bool along_x : {true, false}) {
+            float px = mx, py = my;
+            float& moved = along_x ? px : py;
+            for (int step = 0; step < std::abs(k); ++step) moved = std::nextafter(moved, k * INFINITY);
+            const int expected = search(px, py);
+            ++points;
+            for (int from = 1; from <= 4; ++from) {
+              const int walked = tringrid::walk_to(walk, from, px, py);
+              if (walked != 0) {
+                ASSERT_EQ(walked, expected) << px << ", " << py << " from " << from;
+                ++found;
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(found, points);  // most points, from most triangles
+}
+
 // The sign of the exact side value, against exact integer arithmetic: coordinates are
 // multiples of 2^-24 below 2^23 in magnitude, integers below 2^47 once multiplied by
 // 2^24, so their products fit 128 bits. Their differences have up to 47 bits, their
