@@ -129,8 +129,8 @@ void build_buckets(Locator& loc, int ndp, Coords xd, Coords yd, int ntri) {
 
 // Whether the previous code still holds for (x, y).
 [[gnu::noinline]] bool previous_holds(const Locator& loc, Coords xd, Coords yd, int ntri,
-                    Slice<const int> tri_vtx, int nbrd, Slice<const int> brd_seg, double x,
-                    double y) {
+                                      Slice<const int> tri_vtx, int nbrd,
+                                      Slice<const int> brd_seg, double x, double y) {
   const int c = loc.previous;
   if (c < 1) return false;
   if (c <= ntri) return inside(xd, yd, tri_vtx, c, x, y);
@@ -182,9 +182,8 @@ int search_buckets(const Locator& loc, Coords xd, Coords yd, Slice<const int> tr
 
 // Out of line, as the rebuild below: the walk finds most points without them.
 [[gnu::noinline]] int search(const Locator& loc, Coords xd, Coords yd, int ntri,
-                             Slice<const int> tri_vtx,
-           int nbrd, Slice<const int> brd_seg, float x, float y, Slice<int> sections,
-           Path path) {
+                             Slice<const int> tri_vtx, int nbrd, Slice<const int> brd_seg,
+                             float x, float y, Slice<int> sections, Path path) {
   const bool by_buckets =
       path == Path::fast && loc.buckets.usable && !std::isnan(x) && !std::isnan(y);
   const int t = by_buckets ? search_buckets(loc, xd, yd, tri_vtx, x, y)
@@ -232,7 +231,9 @@ int locate(Locator& locator, const Mesh& m, float x, float y, Slice<int> section
     // Grid nodes come row by row: most lie in the triangle of the node before.
     Locator::Walk& walk = locator.walk;
     int code = 0;
-    if (path == Path::fast && walk.usable && walk.last != 0) code = walk_to(walk, walk.last, x, y);
+    if (path == Path::fast && walk.usable && walk.last != 0) {
+      code = walk_to(walk, walk.last, x, y);
+    }
     if (code == 0) {
       code = search(locator, m.xd, m.yd, m.ntri, m.tri_vtx, m.nbrd, m.brd_seg, x, y, sections,
                     path);

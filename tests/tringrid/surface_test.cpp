@@ -262,7 +262,9 @@ TEST(Walk, AnswersLikeTheSearchBesideTheEdges) {
           for (const bool along_x : {true, false}) {
             float px = mx, py = my;
             float& moved = along_x ? px : py;
-            for (int step = 0; step < std::abs(k); ++step) moved = std::nextafter(moved, k * INFINITY);
+            for (int step = 0; step < std::abs(k); ++step) {
+              moved = std::nextafter(moved, k * INFINITY);
+            }
             const int expected = search(px, py);
             ++points;
             for (int from = 1; from <= 4; ++from) {
