@@ -33,6 +33,7 @@ namespace {
 
 // 8·2^-53: a bound of the inside test's rounding per unit of the product P.
 constexpr double rounding_per_product = 0x1p-50;
+
 // s + e == a + b exactly.
 void two_sum(double a, double b, double& s, double& e) {
   s = a + b;
