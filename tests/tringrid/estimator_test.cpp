@@ -22,8 +22,7 @@ struct Neighbours {
   }
 };
 
-Neighbours choose(const Points& p, int ncp, int method, int nsel,
-                  tringrid::Path path = tringrid::Path::fast) {
+Neighbours choose(const Points& p, int ncp, int method, int nsel, tringrid::Path path) {
   Neighbours n;
   n.near.assign(p.n() * std::max(ncp, 1), -1);
   std::ostringstream out;
@@ -81,7 +80,7 @@ TEST(Idcldp, ChoosesByMethod) {
        8, 3, 1, {2, 3, 4, 5, 6, 7, 8, 10}},
   };
   for (const Case& c : cases) {
-    const Neighbours n = choose(c.points, c.ncp, c.method, c.nsel);
+    const Neighbours n = choose(c.points, c.ncp, c.method, c.nsel, tringrid::Path::fast);
     EXPECT_EQ(n.console, "") << c.name;
     EXPECT_EQ(n.of(1, c.ncp), c.expected) << c.name;
   }
@@ -94,7 +93,7 @@ TEST(Idcldp, RepairsCollinearNeighboursOnALattice) {
   for (int j = 0; j < 5; ++j) {
     for (int i = 0; i < 5; ++i) p.add(i, j);
   }
-  const Neighbours n = choose(p, 2, 1, 2);
+  const Neighbours n = choose(p, 2, 1, 2, tringrid::Path::fast);
   ASSERT_EQ(n.console, "");
   for (int k = 1; k <= p.n(); ++k) {
     const std::vector<int> list = n.of(k, 2);
@@ -126,7 +125,7 @@ TEST(Idcldp, FastPathGivesTheLiteralLists) {
                                   {2, 1, 4}, {2, 7, 28}, {3, 1, 8},   {3, 3, 24}};
   for (const auto& [name, p] : sets) {
     for (const auto [method, nsel, ncp] : selections) {
-      const Neighbours fast = choose(p, ncp, method, nsel);
+      const Neighbours fast = choose(p, ncp, method, nsel, tringrid::Path::fast);
       const Neighbours literal = choose(p, ncp, method, nsel, tringrid::Path::literal);
       EXPECT_EQ(fast.near, literal.near) << name << ", method " << method << ", nsel " << nsel;
       EXPECT_EQ(fast.console, literal.console) << name;
@@ -136,14 +135,14 @@ TEST(Idcldp, FastPathGivesTheLiteralLists) {
 
 TEST(Idcldp, ErrorMessages) {
   const Points line = from({{0, 0}, {1, 1}, {2, 2}, {4, 4}, {-1, -1}});
-  Neighbours n = choose(line, 2, 1, 2);
+  Neighbours n = choose(line, 2, 1, 2, tringrid::Path::fast);
   EXPECT_EQ(n.console,
             "\n***   ALL COLLINEAR DATA POINTS.\n  NDP =    5     NCP =    2\nERROR DETECTED IN "
             "ROUTINE   IDCLDP\n\n");
   EXPECT_EQ(n.near[0], 0);
 
   Points many = tringrid_test::random_points(40, 1);
-  n = choose(many, 31, 1, 31);
+  n = choose(many, 31, 1, 31, tringrid::Path::fast);
   EXPECT_EQ(n.console,
             "\n***   IMPROPER INPUT PARAMETER VALUE(S).\n  NDP =   40     NCP =   31\nERROR "
             "DETECTED IN ROUTINE   IDCLDP\n\n");
