@@ -1,3 +1,6 @@
+// The free-format reader that every input file and console answer goes through: items,
+// separators, null values, repeats and slashes, number forms and their rounding, whole
+// lines and file names, the byte-order mark, and the messages of input errors.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,3 +1,5 @@
+// paramfit's inputs: the zone-parameter file and its parameter vector, the name file and
+// the optimization-control file with their defaults and the settings that cannot work.
 #include <gtest/gtest.h>
 
 #include <climits>

@@ -1,3 +1,6 @@
+// Triangulation of the data points: the hull tiled by counter-clockwise triangles with
+// Delaunay's empty circumcircles, the fast path against the full scan, the messages for
+// identical and collinear points, and the exchange of a quadrilateral's diagonal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
