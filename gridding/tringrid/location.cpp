@@ -46,7 +46,9 @@ void build_sections(Locator& loc, int ndp, Coords xd, Coords yd, int ntri,
     if (yd(p) < ymin) ymin = yd(p);
     if (yd(p) > ymax) ymax = yd(p);
   }
-  // One third in single precision, multiplied: the bounds are reproducible as stated.
+  // The sections' bounds at a third and two thirds of the extent: one third held in single
+  // precision and multiplied, not a division by 3, so that a point on a bound falls in the
+  // section these exact values give.
   const double third = float(1.0 / 3.0);
   loc.xs1 = float((double(xmin) + xmin + xmax) * third);
   loc.xs2 = float((double(xmin) + xmax + xmax) * third);
