@@ -77,6 +77,15 @@ class DistanceOrder {
   // The bounding box of the points (when ascending()).
   const Box& box() const { return box_; }
 
+  // With the environment variable GWS_CHECK_WALKS set (the test suite sets it), every walk
+  // of visit_nearest_first() checks that it visits no point twice, which a correct order
+  // never does: a group of equal keys split between two batches would show here. Unset,
+  // a walk reads one flag.
+  bool checks_walks() const { return check_walks_; }
+  // Starts a checked walk; visited(p) throws std::logic_error when the walk met p before.
+  void begin_walk();
+  void visited(int p);
+
  private:
   struct Candidate {
     float key;
@@ -115,6 +124,11 @@ class DistanceOrder {
   common::Array1<float, 1, max_points> dist_;
   common::Array1<int, 1, max_points> idx_, order_, group_last_;
   std::vector<Candidate> pending_, batch_;
+
+  // Checked walks: walk_mark_[p] is the number of the last walk that visited p.
+  bool check_walks_ = false;
+  unsigned long walk_ = 0;
+  std::vector<unsigned long> walk_mark_;
 };
 
 // Visits the points of the current node nearest first, in the index sort's order, until
@@ -124,6 +138,8 @@ class DistanceOrder {
 // otherwise their order cannot matter and they are visited as they come.
 template <class Relevant, class Visit>
 void visit_nearest_first(DistanceOrder& order, Relevant&& relevant, Visit&& visit) {
+  const bool check = order.checks_walks();
+  if (check) order.begin_walk();
   for (int pos = 1; order.reach(pos);) {
     int last = order.group_end(pos);
     if (last > pos) {
@@ -137,7 +153,9 @@ void visit_nearest_first(DistanceOrder& order, Relevant&& relevant, Visit&& visi
       }
     }
     for (int q = pos; q <= last; ++q) {
-      if (!visit(order.at(q))) return;
+      const int p = order.at(q);
+      if (check) order.visited(p);
+      if (!visit(p)) return;
     }
     pos = last + 1;
   }
