@@ -80,7 +80,7 @@ class DistanceOrder {
   // With the environment variable GWS_CHECK_WALKS set (the test suite sets it), every walk
   // of visit_nearest_first() checks that it visits no point twice, which a correct order
   // never does: a group of equal keys split between two batches would show here. Unset,
-  // a walk reads one flag.
+  // a walk reads one flag before it starts.
   bool checks_walks() const { return check_walks_; }
   // Starts a checked walk; visited(p) throws std::logic_error when the walk met p before.
   void begin_walk();
@@ -131,15 +131,12 @@ class DistanceOrder {
   std::vector<unsigned long> walk_mark_;
 };
 
-// Visits the points of the current node nearest first, in the index sort's order, until
-// `visit(p)` returns false. `relevant(p)` tells whether visiting p now could change the
-// selection; visiting a point that is not relevant must change nothing. Points at equal
-// distance are put into the index sort's order when two or more of them are relevant;
-// otherwise their order cannot matter and they are visited as they come.
-template <class Relevant, class Visit>
-void visit_nearest_first(DistanceOrder& order, Relevant&& relevant, Visit&& visit) {
-  const bool check = order.checks_walks();
-  if (check) order.begin_walk();
+namespace detail {
+
+// visit_nearest_first() with or without the check of every visit, so that an unchecked
+// walk pays nothing for it.
+template <bool checked, class Relevant, class Visit>
+void walk_nearest_first(DistanceOrder& order, Relevant& relevant, Visit& visit) {
   for (int pos = 1; order.reach(pos);) {
     int last = order.group_end(pos);
     if (last > pos) {
@@ -154,10 +151,27 @@ void visit_nearest_first(DistanceOrder& order, Relevant&& relevant, Visit&& visi
     }
     for (int q = pos; q <= last; ++q) {
       const int p = order.at(q);
-      if (check) order.visited(p);
+      if constexpr (checked) order.visited(p);
       if (!visit(p)) return;
     }
     pos = last + 1;
+  }
+}
+
+}  // namespace detail
+
+// Visits the points of the current node nearest first, in the index sort's order, until
+// `visit(p)` returns false. `relevant(p)` tells whether visiting p now could change the
+// selection; visiting a point that is not relevant must change nothing. Points at equal
+// distance are put into the index sort's order when two or more of them are relevant;
+// otherwise their order cannot matter and they are visited as they come.
+template <class Relevant, class Visit>
+void visit_nearest_first(DistanceOrder& order, Relevant&& relevant, Visit&& visit) {
+  if (order.checks_walks()) {
+    order.begin_walk();
+    detail::walk_nearest_first<true>(order, relevant, visit);
+  } else {
+    detail::walk_nearest_first<false>(order, relevant, visit);
   }
 }
 
