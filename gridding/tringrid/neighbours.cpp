@@ -59,11 +59,14 @@ void idcldp(common::Console& console, int ndp, Coords xd, Coords yd, int ncp,
           .method = method, .nsel = nsel, .ntot = ncp, .excluded = p};
       gridding::select_by_sectors(order, x1, y1, selection, chosen);
     } else {
+      // The key 1e30 sorts the point itself last only while the others lie less than 1e15
+      // away; farther apart it could come first, and as its own neighbour it would make
+      // every list look collinear. It is never taken.
       int taken = 0;
       gridding::visit_nearest_first(
-          order, [&](int) { return true; },
+          order, [&](int l) { return l != p; },
           [&](int l) {
-            chosen[++taken] = l;
+            if (l != p) chosen[++taken] = l;
             return taken < ncp;
           });
     }

@@ -68,6 +68,11 @@ TEST(Idcldp, ChoosesByMethod) {
        2, 1, 0, {2, 4}},
       {"method 4 is the nearest", from({{0, 0}, {1, 0}, {-1.5, 0}, {0, 2}, {0.5, -3}}), 2, 4, 0,
        {2, 4}},
+      // Squared distances from point 1 of 4e30 (2 and 3), 7.25e30 (5) and 1.8e31 (4), all
+      // above the key 1e30 of point 1 itself, which the index sort puts first (then 3, 2,
+      // 5, 4); point 1 is still not its own neighbour.
+      {"nearest, points more than 1e15 apart",
+       from({{0, 0}, {2e15, 0}, {0, 2e15}, {3e15, 3e15}, {-2.5e15, 1e15}}), 3, 1, 0, {3, 2, 5}},
       // One point per quadrant: north (2) is in quadrant 2, west (3) in 3, east (4) in 4,
       // so south (5) finds quadrant 3 taken and the far 6 fills quadrant 1.
       {"quadrants", from({{0, 0}, {0, 1}, {-1.1, 0}, {1.2, 0}, {0, -1.3}, {2, 2}, {-5, 5}}), 4, 2,
