@@ -53,8 +53,8 @@ class DistanceOrder {
   Selection selection() const { return selection_; }
 
   // A new node: positions 1..npts of the order refer to this node from now on. `centre`
-  // names a data point at the node that takes the key 1e30, so that it sorts last (0 for
-  // none).
+  // names a data point at the node that takes the key 1e30, so that it sorts after every
+  // point less than 1e15 away (0 for none).
   void start(float xp, float yp, int centre = 0);
 
   // True when position pos exists (1 <= pos <= npts); makes it available.

@@ -124,7 +124,7 @@ bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 struct Node {
   float x, y;
-  int centre = 0;  // a data point on the node that sorts last, as tringrid's centre does
+  int centre = 0;  // a data point on the node, with the key 1e30 as in tringrid
 };
 
 // Walking every point with each group of equal keys put into order gives the index sort of
