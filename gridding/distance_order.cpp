@@ -1,7 +1,10 @@
 #include "gridding/distance_order.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "gridding/buckets.h"
 #include "gridding/qsort.h"
@@ -13,10 +16,12 @@ namespace {
 // About two points per bucket keeps a ring search short without many empty buckets.
 constexpr int points_per_cell = 2;
 
-// A distance is rounded to single precision after it is formed in double precision, so it
-// can lie below the true distance by about one part in 2^24; a bound on the distance of
-// the points not yet searched is lowered by more than that before keys are compared with it.
+// A key is rounded to single precision after it is formed in double precision, so it can
+// lie below its true value by about one part in 2^24, and among the subnormal numbers by
+// up to half the smallest of them (a square of 1e-23 rounds to 0); a bound on the keys of
+// the points not yet searched is lowered by more than both before keys are compared with it.
 constexpr double relative_margin = 1e-6;
+constexpr double subnormal_margin = std::numeric_limits<float>::denorm_min();
 // Bucket edges and the bucket of a point are computed in double precision.
 constexpr double absolute_margin = 1e-12;
 
@@ -27,6 +32,20 @@ DistanceOrder::DistanceOrder(const Points& points, Selection selection, Key key)
   pending_.reserve(static_cast<std::size_t>(npts_));
   batch_.reserve(static_cast<std::size_t>(npts_));
   if (selection_ == Selection::indexed) build_index();
+  check_walks_ = std::getenv("GWS_CHECK_WALKS") != nullptr;
+}
+
+void DistanceOrder::begin_walk() {
+  if (walk_mark_.empty()) walk_mark_.assign(static_cast<std::size_t>(npts_) + 1, 0);
+  ++walk_;
+}
+
+void DistanceOrder::visited(int p) {
+  if (walk_mark_[static_cast<std::size_t>(p)] == walk_) {
+    throw std::logic_error("distance order: point " + std::to_string(p) +
+                           " visited twice in one walk");
+  }
+  walk_mark_[static_cast<std::size_t>(p)] = walk_;
 }
 
 void DistanceOrder::build_index() {
@@ -150,10 +169,10 @@ double DistanceOrder::certain_bound() const {
   if (cj_ - r - 1 >= 0) nearest_outside = std::min(nearest_outside, yp_ - (y0_ + (cj_ - r) * ch_));
   if (cj_ + r + 1 < ncy_) nearest_outside = std::min(nearest_outside, y0_ + (cj_ + r + 1) * ch_ - yp_);
   const double bound = nearest_outside * (1 - relative_margin) - margin_;
-  if (key_ == Key::distance) return bound;
+  if (key_ == Key::distance) return bound - subnormal_margin;
   // A squared distance is rounded once, like a distance, after two squares and a sum in
-  // double precision; the margin covers them too.
-  return bound > 0 ? bound * bound : 0.0;
+  // double precision; the margins cover them too.
+  return bound > 0 ? bound * bound - subnormal_margin : 0.0;
 }
 
 // Searches further rings of buckets until some points are certainly the next nearest,

@@ -53,8 +53,8 @@ class DistanceOrder {
   Selection selection() const { return selection_; }
 
   // A new node: positions 1..npts of the order refer to this node from now on. `centre`
-  // names a data point at the node that takes the key 1e30, so that it sorts last (0 for
-  // none).
+  // names a data point at the node that takes the key 1e30, so that it sorts after every
+  // point less than 1e15 away (0 for none).
   void start(float xp, float yp, int centre = 0);
 
   // True when position pos exists (1 <= pos <= npts); makes it available.
@@ -76,6 +76,15 @@ class DistanceOrder {
   bool ascending() const { return fast_; }
   // The bounding box of the points (when ascending()).
   const Box& box() const { return box_; }
+
+  // With the environment variable GWS_CHECK_WALKS set (the test suite sets it), every walk
+  // of visit_nearest_first() checks that it visits no point twice, which a correct order
+  // never does: a group of equal keys split between two batches would show here. Unset,
+  // a walk reads one flag before it starts.
+  bool checks_walks() const { return check_walks_; }
+  // Starts a checked walk; visited(p) throws std::logic_error when the walk met p before.
+  void begin_walk();
+  void visited(int p);
 
  private:
   struct Candidate {
@@ -115,15 +124,19 @@ class DistanceOrder {
   common::Array1<float, 1, max_points> dist_;
   common::Array1<int, 1, max_points> idx_, order_, group_last_;
   std::vector<Candidate> pending_, batch_;
+
+  // Checked walks: walk_mark_[p] is the number of the last walk that visited p.
+  bool check_walks_ = false;
+  unsigned long walk_ = 0;
+  std::vector<unsigned long> walk_mark_;
 };
 
-// Visits the points of the current node nearest first, in the index sort's order, until
-// `visit(p)` returns false. `relevant(p)` tells whether visiting p now could change the
-// selection; visiting a point that is not relevant must change nothing. Points at equal
-// distance are put into the index sort's order when two or more of them are relevant;
-// otherwise their order cannot matter and they are visited as they come.
-template <class Relevant, class Visit>
-void visit_nearest_first(DistanceOrder& order, Relevant&& relevant, Visit&& visit) {
+namespace detail {
+
+// visit_nearest_first() with or without the check of every visit, so that an unchecked
+// walk pays nothing for it.
+template <bool checked, class Relevant, class Visit>
+void walk_nearest_first(DistanceOrder& order, Relevant& relevant, Visit& visit) {
   for (int pos = 1; order.reach(pos);) {
     int last = order.group_end(pos);
     if (last > pos) {
@@ -137,9 +150,28 @@ void visit_nearest_first(DistanceOrder& order, Relevant&& relevant, Visit&& visi
       }
     }
     for (int q = pos; q <= last; ++q) {
-      if (!visit(order.at(q))) return;
+      const int p = order.at(q);
+      if constexpr (checked) order.visited(p);
+      if (!visit(p)) return;
     }
     pos = last + 1;
+  }
+}
+
+}  // namespace detail
+
+// Visits the points of the current node nearest first, in the index sort's order, until
+// `visit(p)` returns false. `relevant(p)` tells whether visiting p now could change the
+// selection; visiting a point that is not relevant must change nothing. Points at equal
+// distance are put into the index sort's order when two or more of them are relevant;
+// otherwise their order cannot matter and they are visited as they come.
+template <class Relevant, class Visit>
+void visit_nearest_first(DistanceOrder& order, Relevant&& relevant, Visit&& visit) {
+  if (order.checks_walks()) {
+    order.begin_walk();
+    detail::walk_nearest_first<true>(order, relevant, visit);
+  } else {
+    detail::walk_nearest_first<false>(order, relevant, visit);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 namespace {
 
 using gridding::DistanceOrder;
+using gridding::Key;
 using gridding::Points;
 using gridding::Selection;
 
@@ -120,29 +122,46 @@ std::vector<std::pair<float, float>> nodes_for(const Points& points) {
 
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+struct Node {
+  float x, y;
+  int centre = 0;  // a data point on the node, with the key 1e30 as in tringrid
+};
+
+// Walking every point with each group of equal keys put into order gives the index sort of
+// all keys, computed here afresh for every node.
+void expect_index_sort_order(const Points& points, const std::vector<Node>& nodes, Key key,
+                             const std::string& name) {
+  DistanceOrder order(points, Selection::indexed, key);
+  common::Array1<float, 1, gridding::max_points> dist;
+  common::Array1<int, 1, gridding::max_points> idx;
+  for (const Node& node : nodes) {
+    for (int p = 1; p <= points.npts; ++p) {
+      dist(p) = p == node.centre ? 1.0e30f
+                : key == Key::distance
+                    ? gridding::distance(points.x(p), points.y(p), node.x, node.y)
+                    : gridding::squared_distance(points.x(p), points.y(p), node.x, node.y);
+    }
+    gridding::qsort(points.npts, dist, idx);
+    std::vector<int> expected, walked;
+    for (int p = 1; p <= points.npts; ++p) expected.push_back(idx(p));
+    order.start(node.x, node.y, node.centre);
+    gridding::visit_nearest_first(
+        order, [](int) { return true; },
+        [&](int p) {
+          walked.push_back(p);
+          EXPECT_EQ(order.dist(p), dist(p));
+          return true;
+        });
+    ASSERT_EQ(walked, expected) << name << ", node " << node.x << " " << node.y << ", centre "
+                                << node.centre;
+  }
+}
+
 TEST(DistanceOrder, WalkingEveryPointGivesTheIndexSortOrder) {
   for (const DataSet& set : data_sets()) {
-    const Points& points = set.points;
-    DistanceOrder order(points);
-    common::Array1<float, 1, gridding::max_points> dist;
-    common::Array1<int, 1, gridding::max_points> idx;
-    for (const auto& [xp, yp] : nodes_for(points)) {
-      for (int p = 1; p <= points.npts; ++p) {
-        dist(p) = gridding::distance(points.x(p), points.y(p), xp, yp);
-      }
-      gridding::qsort(points.npts, dist, idx);
-      std::vector<int> expected, walked;
-      for (int p = 1; p <= points.npts; ++p) expected.push_back(idx(p));
-      order.start(xp, yp);
-      gridding::visit_nearest_first(
-          order, [](int) { return true; },
-          [&](int p) {
-            walked.push_back(p);
-            EXPECT_EQ(order.dist(p), dist(p));
-            return true;
-          });
-      ASSERT_EQ(walked, expected) << set.name << ", node " << xp << " " << yp;
-    }
+    std::vector<Node> nodes;
+    for (const auto& [xp, yp] : nodes_for(set.points)) nodes.push_back({xp, yp});
+    expect_index_sort_order(set.points, nodes, Key::distance, set.name);
   }
 }
 
@@ -284,5 +303,45 @@ TEST(DistanceOrder, SubnormalDistancesGiveTheLiteralSelection) {
       add(points, unit * static_cast<float>(i), unit * static_cast<float>(j), static_cast<float>(points.npts + 1));
     }
     expect_literal_selections(points, nodes, name);
+  }
+}
+
+// Lattices at the scales where single precision changes regime: points 1e-25 to 1e-18
+// apart, whose squared distances are subnormal or round to 0, and points 1e18 to 8e37
+// apart, whose squares or distances overflow to infinity. Each key takes one of a few
+// values, so groups of equal keys lie across the bound of every ring searched. Walked by
+// distance and by squared distance (with and without the point on the node last), and
+// selected by every method.
+TEST(DistanceOrder, LatticesAtEveryScaleGiveTheIndexSortOrder) {
+  const double spacings[] = {1e-25, 1e-24, 1e-23, 3e-23, 1e-22, 3e-22, 1e-21, 1e-20,
+                             1e-19, 1e-18, 1e18,  1e19,  3e19,  1e37,  3e37,  8e37};
+  struct Shape {
+    const char* name;
+    int nx, ny;
+    double first;  // coordinate of the first column and row, in spacings from the origin
+  };
+  const Shape shapes[] = {{"9 by 2", 9, 2, -4}, {"7 by 7", 7, 7, -3}};
+  for (const double spacing : spacings) {
+    for (const Shape& shape : shapes) {
+      std::ostringstream name_stream;
+      name_stream << shape.name << ", " << spacing << " apart";
+      const std::string name = name_stream.str();
+      auto at = [&](double k) { return static_cast<float>((shape.first + k) * spacing); };
+      Points points;
+      for (int j = 0; j < shape.ny; ++j) {
+        for (int i = 0; i < shape.nx; ++i) add(points, at(i), at(j), static_cast<float>(points.npts + 1));
+      }
+      // Nodes on the points, halfway between them and half a spacing outside.
+      std::vector<std::pair<float, float>> grid;
+      for (int j = -1; j <= 2 * shape.ny - 1; ++j) {
+        for (int i = -1; i <= 2 * shape.nx - 1; ++i) grid.push_back({at(i / 2.0), at(j / 2.0)});
+      }
+      std::vector<Node> nodes;
+      for (const auto& [x, y] : grid) nodes.push_back({x, y});
+      for (int p = 1; p <= points.npts; ++p) nodes.push_back({points.x(p), points.y(p), p});
+      expect_index_sort_order(points, nodes, Key::distance, name);
+      expect_index_sort_order(points, nodes, Key::squared_distance, name + ", squared");
+      expect_literal_selections(points, grid, name);
+    }
   }
 }

@@ -67,6 +67,31 @@ const Row rows[] = {
      .err = "tringrid: grid nodes left at 0.0 for identical data points or data points all on "
             "one line: 9\n",
      .files = {{"out.grd", zeros_3_by_3}}},
+    // A lattice 1e-22 apart: squared distances are subnormal in single precision, rounded
+    // by up to half the smallest of them, and equal ones must not be split between the
+    // batches of the neighbour search (a list then held one point twice and missed one).
+    // The data lie on the plane z = 0.5 i - 0.25 j of the lattice's columns i and rows j:
+    // 2.1875, 1.9375, 2 and 1.75 at the nodes, to the last bit or one below.
+    {.name = "EqualSubnormalSquaredDistances",
+     .folder = "equal-subnormal-squared-distances",
+     .program = "tringrid",
+     .answers = "tringrid.answers",
+     .files = {{"out.grd",
+                " 2 2\n"
+                "   2.1875000E+00   1.9374999E+00\n"
+                "   2.0000000E+00   1.7499999E+00\n"}}},
+    // A lattice 1e16 apart with the nearest three neighbours: squared distances above 1e30
+    // put each data point before its neighbours, and as its own neighbour it made every
+    // list look collinear ("ALL COLLINEAR DATA POINTS." and 0.0 at every node). The data
+    // lie on the plane z = 0.5 i - 0.25 j of columns i and rows j, as the values do.
+    {.name = "PointsFarApartNearest",
+     .folder = "points-far-apart-nearest",
+     .program = "tringrid",
+     .answers = "tringrid.answers",
+     .files = {{"out.grd",
+                " 2 2\n"
+                "   6.2500000E-01   1.1250000E+00\n"
+                "   4.3750000E-01   9.3749994E-01\n"}}},
     // A value near the largest single-precision number: the polynomial of the triangle
     // around the data point (0, 0) overflows into no number there; the node keeps 0.0.
     {.name = "ValueNearTheLargest",

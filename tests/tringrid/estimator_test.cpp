@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <span>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "support.h"
 
@@ -64,6 +67,11 @@ TEST(Idcldp, ChoosesByMethod) {
        2, 1, 0, {2, 4}},
       {"method 4 is the nearest", from({{0, 0}, {1, 0}, {-1.5, 0}, {0, 2}, {0.5, -3}}), 2, 4, 0,
        {2, 4}},
+      // Squared distances from point 1 of 4e30 (2 and 3), 7.25e30 (5) and 1.8e31 (4), all
+      // above the key 1e30 of point 1 itself, which the index sort puts first (then 3, 2,
+      // 5, 4); point 1 is still not its own neighbour.
+      {"nearest, points more than 1e15 apart",
+       from({{0, 0}, {2e15, 0}, {0, 2e15}, {3e15, 3e15}, {-2.5e15, 1e15}}), 3, 1, 0, {3, 2, 5}},
       // One point per quadrant: north (2) is in quadrant 2, west (3) in 3, east (4) in 4,
       // so south (5) finds quadrant 3 taken and the far 6 fills quadrant 1.
       {"quadrants", from({{0, 0}, {0, 1}, {-1.1, 0}, {1.2, 0}, {0, -1.3}, {2, 2}, {-5, 5}}), 4, 2,
@@ -109,15 +117,25 @@ TEST(Idcldp, RepairsCollinearNeighboursOnALattice) {
 
 // The ring search gives the lists of the index sort of all squared distances: on a
 // lattice, where most neighbours are chosen among points at equal distances, on a
-// lattice far from the origin, and on scattered points; for every method.
+// lattice far from the origin, on scattered points, and on lattices at the scales where
+// single precision changes regime: points 1e-25 to 1e-18 apart, whose squared distances
+// are subnormal or round to 0, and points 1e18 to 3e37 apart, whose squared distances
+// come near the largest finite number or overflow to infinity; for every method.
 TEST(Idcldp, FastPathGivesTheLiteralLists) {
   Points far = tringrid_test::lattice(13, 9, 0.5);
   for (float& x : far.x) x += 500000;
-  const std::pair<const char*, Points> sets[] = {
+  std::vector<std::pair<std::string, Points>> sets = {
       {"lattice", tringrid_test::lattice(18, 14)},
       {"lattice far from the origin", far},
       {"scattered", tringrid_test::random_points(400, 12)},
   };
+  for (const double spacing : {1e-25, 1e-24, 1e-23, 3e-23, 1e-22, 3e-22, 1e-21, 1e-20, 1e-19,
+                               1e-18, 1e18, 1e19, 3e19, 3e37}) {
+    std::ostringstream name;
+    name << spacing << " apart";
+    sets.push_back({"9 by 2 lattice " + name.str(), tringrid_test::lattice(9, 2, spacing)});
+    sets.push_back({"8 by 7 lattice " + name.str(), tringrid_test::lattice(8, 7, spacing)});
+  }
   struct Selection {
     int method, nsel, ncp;
   };
