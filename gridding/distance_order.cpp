@@ -1,7 +1,6 @@
 #include "gridding/distance_order.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -32,7 +31,6 @@ DistanceOrder::DistanceOrder(const Points& points, Selection selection, Key key)
   pending_.reserve(static_cast<std::size_t>(npts_));
   batch_.reserve(static_cast<std::size_t>(npts_));
   if (selection_ == Selection::indexed) build_index();
-  check_walks_ = std::getenv("GWS_CHECK_WALKS") != nullptr;
 }
 
 void DistanceOrder::begin_walk() {

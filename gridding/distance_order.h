@@ -77,10 +77,11 @@ class DistanceOrder {
   // The bounding box of the points (when ascending()).
   const Box& box() const { return box_; }
 
-  // With the environment variable GWS_CHECK_WALKS set (the test suite sets it), every walk
-  // of visit_nearest_first() checks that it visits no point twice, which a correct order
-  // never does: a group of equal keys split between two batches would show here. Unset,
-  // a walk reads one flag before it starts.
+  // A checked order makes every walk of visit_nearest_first() check that it visits no
+  // point twice, which a correct order never does: a group of equal keys split between two
+  // batches would show here. Tests switch the check on; the builds with bounds checks have
+  // it on for every order. An unchecked walk reads one flag before it starts.
+  void check_every_walk() { check_walks_ = true; }
   bool checks_walks() const { return check_walks_; }
   // Starts a checked walk; visited(p) throws std::logic_error when the walk met p before.
   void begin_walk();
@@ -126,7 +127,11 @@ class DistanceOrder {
   std::vector<Candidate> pending_, batch_;
 
   // Checked walks: walk_mark_[p] is the number of the last walk that visited p.
+#ifdef GWS_BOUNDS_CHECK
+  bool check_walks_ = true;
+#else
   bool check_walks_ = false;
+#endif
   unsigned long walk_ = 0;
   std::vector<unsigned long> walk_mark_;
 };

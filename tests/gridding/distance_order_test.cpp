@@ -132,6 +132,7 @@ struct Node {
 void expect_index_sort_order(const Points& points, const std::vector<Node>& nodes, Key key,
                              const std::string& name) {
   DistanceOrder order(points, Selection::indexed, key);
+  order.check_every_walk();
   common::Array1<float, 1, gridding::max_points> dist;
   common::Array1<int, 1, gridding::max_points> idx;
   for (const Node& node : nodes) {
@@ -170,6 +171,7 @@ TEST(DistanceOrder, IndexedSelectionsEqualTheLiteralOnes) {
     const Points& points = set.points;
     DistanceOrder literal(points, Selection::literal);
     DistanceOrder indexed(points);
+    indexed.check_every_walk();
     for (const auto& [xp, yp] : nodes_for(points)) {
       for (int method = 1; method <= 4; ++method) {
         for (int nsel : {0, 1, 2, 3, 6, 16}) {
@@ -208,6 +210,7 @@ TEST(DistanceOrder, CoordinatesThatAreNotFiniteTakeTheLiteralPath) {
   add(points, inf, 2, 100);
   add(points, 3, nan, 200);
   DistanceOrder literal(points, Selection::literal), indexed(points);
+  indexed.check_every_walk();
   const std::pair<float, float> nodes[] = {{2.5f, 2.5f}, {nan, 1}, {inf, -inf}, {0, 0}, {-1e38f, 3e38f}};
   for (const auto& [xp, yp] : nodes) {
     for (int method = 1; method <= 4; ++method) {
@@ -229,6 +232,7 @@ void expect_literal_selections(const Points& points,
                                const std::vector<std::pair<float, float>>& nodes,
                                const std::string& name) {
   DistanceOrder literal(points, Selection::literal), indexed(points);
+  indexed.check_every_walk();
   for (const auto& [xp, yp] : nodes) {
     for (int method = 1; method <= 4; ++method) {
       for (int nsel : {1, 2, 3}) {

@@ -17,6 +17,7 @@ float estimate(const Points& points, int nsel, float xp, float yp, float power, 
   const Selection selections[2] = {Selection::literal, Selection::indexed};
   for (int s = 0; s < 2; ++s) {
     DistanceOrder order(points, selections[s]);
+    order.check_every_walk();
     gridding::idwnode(order, nsel, xp, yp, z[s], power, method);
   }
   EXPECT_EQ(z[0], z[1]) << "literal and indexed estimates differ";

@@ -19,6 +19,7 @@ std::vector<float> selected(const Points& points, int nsel, float xp, float yp, 
   const Selection selections[2] = {Selection::literal, Selection::indexed};
   for (int s = 0; s < 2; ++s) {
     DistanceOrder order(points, selections[s]);
+    order.check_every_walk();
     NeighbourArray xs, ys, zs;
     const int ntot = gridding::search(order, nsel, xp, yp, method, xs, ys, zs);
     for (int n = 1; n <= ntot; ++n) {

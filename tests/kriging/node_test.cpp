@@ -50,6 +50,7 @@ TEST(NodeWork, FastNeighbourOrderGivesTheLiteralEstimates) {
   points->npts = n;
   gridding::DistanceOrder literal(*points, gridding::Selection::literal);
   gridding::DistanceOrder indexed(*points, gridding::Selection::indexed);
+  indexed.check_every_walk();
   struct Setting {
     int nsel, method, model;
   };
