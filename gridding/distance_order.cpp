@@ -52,7 +52,7 @@ void DistanceOrder::build_index() {
   for (int p = 1; p <= npts_; ++p) {
     const double x = points_.x(p), y = points_.y(p);
     // Infinite or undefined coordinates give distances that do not order; such data take
-    // the literal path.
+    // the full sort.
     if (!std::isfinite(x) || !std::isfinite(y)) return;
     xmin = std::min(xmin, x);
     xmax = std::max(xmax, x);
@@ -99,7 +99,7 @@ void DistanceOrder::start(float xp, float yp, int centre) {
   centre_ = centre;
   fast_ = indexable_ && std::isfinite(xp) && std::isfinite(yp);
   if (!fast_) {
-    // The literal path: all distances and the whole index sort.
+    // The full sort: all distances and the whole index sort.
     all_dist_ = false;
     sort_all(npts_);
     known_ = npts_;

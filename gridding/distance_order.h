@@ -3,13 +3,13 @@
 // them by squared distance from a data point in the same way.
 //
 // Two ways to the same order:
-// - literal: for every node, the distances of all points and the index sort of all of
+// - full sort: for every node, the distances of all points and the index sort of all of
 //   them (about npts·log npts work per node);
 // - indexed (the default): the points are put into buckets once per run; for a node the
 //   buckets are searched ring by ring outwards and only the points that are certainly the
 //   nearest are sorted, as far as the selection needs them. Where points lie at equal
 //   distance and their order could change the selection, the index sort itself is run
-//   (only as far as those positions), so the result is identical to the literal order.
+//   (only as far as those positions), so the result is identical to the full sort's order.
 //
 // A selection walks the order with visit_nearest_first() below.
 #pragma once
@@ -39,7 +39,7 @@ inline float squared_distance(float x, float y, float xp, float yp) {
   return static_cast<float>(dx * dx + dy * dy);
 }
 
-enum class Selection { literal, indexed };
+enum class Selection { full_sort, indexed };
 // What the points are ordered by: distance() or squared_distance().
 enum class Key { distance, squared_distance };
 
@@ -71,7 +71,7 @@ class DistanceOrder {
   float dist(int p) const { return dist_(p); }
 
   // True when the points come strictly by ascending distance, so that a selection may stop
-  // as soon as no later point can change it. The literal path visits every point, as the
+  // as soon as no later point can change it. The full sort visits every point, as the
   // index sort leaves them, even when keys that are not numbers break the order.
   bool ascending() const { return fast_; }
   // The bounding box of the points (when ascending()).

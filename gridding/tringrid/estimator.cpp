@@ -165,7 +165,7 @@ void idbvip(common::Console& console, State& state, int md, int ncp, int ndp,
 
   // Every call computes fresh coefficients. The fast path keeps them from call to call
   // instead, as long as the derivatives stay: they are the same numbers.
-  if (state.path == Path::literal) state.interpolator.idpi = 0;
+  if (state.path == Path::reference) state.interpolator.idpi = 0;
   for (int k = 1; k <= nip; ++k) {
     const float z =
         interpolate(state.interpolator, mesh, taken.codes(k), xi[k - 1], yi[k - 1], state.path);

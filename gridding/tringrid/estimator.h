@@ -58,10 +58,10 @@ class Slice {
 
 using Coords = Slice<const float>;
 
-// Where a step's literal rendering searches or recomputes, a fast path finds the same
-// result, bit for bit, through an index or a kept table. The literal path stays for
-// comparison.
-enum class Path { fast, literal };
+// The reference path scans all triangles, sorts all points and recomputes at every call;
+// the fast path finds the same result, bit for bit, through an index or a kept table. The
+// reference path stays for comparison.
+enum class Path { fast, reference };
 
 // Kept by idlctn between calls, with its record idlc.
 struct Locator {
@@ -152,7 +152,7 @@ struct State {
   // The locator's tables and the derivatives depend on the data alone and are computed
   // once per data set. When set, every call rebuilds them as well (for comparison).
   bool recompute_each_call = false;
-  // The path of every step, handed to each routine; the literal one is kept for
+  // The path of every step, handed to each routine; the reference one is kept for
   // comparison.
   Path path = Path::fast;
 

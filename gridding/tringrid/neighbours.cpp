@@ -43,12 +43,13 @@ void idcldp(common::Console& console, int ndp, Coords xd, Coords yd, int ncp,
     points->y(p) = yd(p);
   }
   // Every data point sorts the others by squared distance with the index sort, itself
-  // last (key 1e30). The literal path forms every key and sorts them all; the fast one
+  // last (key 1e30). The reference path forms every key and sorts them all; the fast one
   // searches buckets ring by ring outwards and visits the points in the index sort's own
   // order as far as the choice reads it, running the sort where equal keys could matter.
-  gridding::DistanceOrder order(
-      *points, path == Path::literal ? gridding::Selection::literal : gridding::Selection::indexed,
-      gridding::Key::squared_distance);
+  gridding::DistanceOrder order(*points,
+                                path == Path::reference ? gridding::Selection::full_sort
+                                                        : gridding::Selection::indexed,
+                                gridding::Key::squared_distance);
   std::array<int, max_neighbours + 1> chosen{};  // chosen(1..ncp)
 
   for (int p = 1; p <= ndp; ++p) {

@@ -269,7 +269,7 @@ void idtang(common::Console& console, int ndp, Coords xd, Coords yd, int& ntri,
   // triangle or derivative can be formed between them.
   int ip1 = 1, ip2 = 2;
   double d12 = 0;
-  if (path == Path::literal || !closest_pair(ndp, xd, yd, ip1, ip2, d12)) {
+  if (path == Path::reference || !closest_pair(ndp, xd, yd, ip1, ip2, d12)) {
     d12 = squared_distance(xd, yd, 1, 2);
     for (int i = 1; i <= ndp - 1; ++i) {
       for (int j = i + 1; j <= ndp; ++j) {
@@ -304,7 +304,7 @@ void idtang(common::Console& console, int ndp, Coords xd, Coords yd, int& ntri,
     order(placed) = p;
     dist(placed) = float(sq(xd(p) - xm) + sq(yd(p) - ym));
   }
-  if (path == Path::literal || !sort_distinct(ndp, order, dist)) {
+  if (path == Path::reference || !sort_distinct(ndp, order, dist)) {
     for (int k = 3; k <= ndp - 1; ++k) {
       int m = k;
       for (int l = k + 1; l <= ndp; ++l) {

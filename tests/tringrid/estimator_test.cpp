@@ -121,7 +121,7 @@ TEST(Idcldp, RepairsCollinearNeighboursOnALattice) {
 // single precision changes regime: points 1e-25 to 1e-18 apart, whose squared distances
 // are subnormal or round to 0, and points 1e18 to 3e37 apart, whose squared distances
 // come near the largest finite number or overflow to infinity; for every method.
-TEST(Idcldp, FastPathGivesTheLiteralLists) {
+TEST(Idcldp, FastPathGivesTheReferenceLists) {
   Points far = tringrid_test::lattice(13, 9, 0.5);
   for (float& x : far.x) x += 500000;
   std::vector<std::pair<std::string, Points>> sets = {
@@ -144,9 +144,9 @@ TEST(Idcldp, FastPathGivesTheLiteralLists) {
   for (const auto& [name, p] : sets) {
     for (const auto [method, nsel, ncp] : selections) {
       const Neighbours fast = choose(p, ncp, method, nsel, tringrid::Path::fast);
-      const Neighbours literal = choose(p, ncp, method, nsel, tringrid::Path::literal);
-      EXPECT_EQ(fast.near, literal.near) << name << ", method " << method << ", nsel " << nsel;
-      EXPECT_EQ(fast.console, literal.console) << name;
+      const Neighbours reference = choose(p, ncp, method, nsel, tringrid::Path::reference);
+      EXPECT_EQ(fast.near, reference.near) << name << ", method " << method << ", nsel " << nsel;
+      EXPECT_EQ(fast.console, reference.console) << name;
     }
   }
 }
@@ -240,12 +240,12 @@ TEST(Idbvip, OneCallPerNodeEqualsOneCallForAllNodes) {
 
 // Neither the tables kept from call to call (the locator's, the derivatives) nor the fast
 // path of any step changes a value: compared bit for bit with rebuilding the tables at
-// every call and with the literal path. On lattices, where
+// every call and with the reference path. On lattices, where
 // points and nodes lie at equal distances, the triangulation's insertion order has ties
 // and half-spaced nodes fall on edges shared by two triangles (the triangle a node is
 // evaluated in then depends on a fresh search at every call); on points of a circle; on
 // scattered points; with nodes in triangles, strips and wedges, for every method.
-TEST(Idbvip, KeptTablesAndFastPathsGiveTheLiteralValues) {
+TEST(Idbvip, KeptTablesAndFastPathsGiveTheReferenceValues) {
   auto wavy = [](Points p) {
     for (int i = 0; i < p.n(); ++i) {
       p.z[i] = float(std::sin(1.7 * p.x[i]) + std::cos(1.3 * p.y[i]) + 0.1 * p.x[i] * p.y[i]);
@@ -284,15 +284,15 @@ TEST(Idbvip, KeptTablesAndFastPathsGiveTheLiteralValues) {
   for (const Case& c : cases) {
     std::vector<float> xi, yi;
     grid_nodes(xi, yi, c.lo, c.hi, c.n);
-    Estimator fast, rebuilt, literal;
+    Estimator fast, rebuilt, reference;
     rebuilt.state.recompute_each_call = true;
-    literal.state.path = tringrid::Path::literal;
+    reference.state.path = tringrid::Path::reference;
     const std::vector<float> a = fast.per_point(c.ncp, c.points, xi, yi, c.method, c.nsel);
-    for (Estimator* other : {&rebuilt, &literal}) {
+    for (Estimator* other : {&rebuilt, &reference}) {
       if (other == &rebuilt && !c.rebuilt_too) continue;
       const std::vector<float> b = other->per_point(c.ncp, c.points, xi, yi, c.method, c.nsel);
       EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0)
-          << c.name << (other == &literal ? ", literal path" : ", rebuilt tables");
+          << c.name << (other == &reference ? ", reference path" : ", rebuilt tables");
     }
   }
 }

@@ -134,7 +134,7 @@ TEST(Idlctn, FindsAContainingTriangleAmongManyPoints) {
 // side of an edge or on it. Lattices put nodes on shared edges and vertices; far from
 // the origin, at 1e-20 and at 1e17 the rounding of the inside test changes scale; a
 // border of nearly collinear points gives slivers.
-TEST(Idlctn, FastPathGivesTheLiteralCodes) {
+TEST(Idlctn, FastPathGivesTheReferenceCodes) {
   auto scaled = [](Points p, double factor, double shift) {
     for (int i = 0; i < p.n(); ++i) {
       p.x[i] = float(p.x[i] * factor + shift);
@@ -170,8 +170,8 @@ TEST(Idlctn, FastPathGivesTheLiteralCodes) {
       {"border bent inwards", arc(-1e-7), false},
   };
   for (const auto& [name, p, walks] : sets) {
-    Surface fast(p, tringrid::Path::fast), literal(p, tringrid::Path::literal);
-    ASSERT_EQ(fast.t.tri, literal.t.tri) << name;
+    Surface fast(p, tringrid::Path::fast), reference(p, tringrid::Path::reference);
+    ASSERT_EQ(fast.t.tri, reference.t.tri) << name;
     float xmin = p.x[0], xmax = p.x[0], ymin = p.y[0], ymax = p.y[0];
     for (int i = 0; i < p.n(); ++i) {
       xmin = std::min(xmin, p.x[i]);
@@ -205,9 +205,9 @@ TEST(Idlctn, FastPathGivesTheLiteralCodes) {
     int walked = 0;
     for (const auto& [x, y] : nodes) {
       fast.locator.previous = 0;
-      literal.locator.previous = 0;
+      reference.locator.previous = 0;
       const int last = fast.locator.walk.last;
-      ASSERT_EQ(fast.locate(x, y), literal.locate(x, y)) << name << " at " << x << ", " << y;
+      ASSERT_EQ(fast.locate(x, y), reference.locate(x, y)) << name << " at " << x << ", " << y;
       if (last != 0 && tringrid::walk_to(fast.locator.walk, last, x, y) != 0) ++walked;
     }
     // The walk itself found most nodes in the triangles.

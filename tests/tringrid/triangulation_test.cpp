@@ -133,12 +133,12 @@ TEST(Idtang, LatticeWithCollinearBorderPoints) {
 
 // The fast path (the closest pair from points sorted by x, an ordinary sort of the
 // insertion order where no two distances are equal, the triangles of an edge found
-// through lists per point) builds the literal path's tables: on lattices, where distances
+// through lists per point) builds the reference path's tables: on lattices, where distances
 // from the first pair's midpoint are equal and many quadrilaterals are squares, at scales
 // where squared distances are tiny or huge, on equally close pairs whose order by x is
 // not their order in the scan, on points of a circle around their centre, on scattered
 // points and on points that end in a message.
-TEST(Idtang, FastPathGivesTheLiteralTriangulation) {
+TEST(Idtang, FastPathGivesTheReferenceTriangulation) {
   Points circle;
   for (int k = 0; k < 24; ++k) circle.add(5 * std::cos(k * M_PI / 12), 5 * std::sin(k * M_PI / 12));
   circle.add(0, 0);
@@ -171,12 +171,12 @@ TEST(Idtang, FastPathGivesTheLiteralTriangulation) {
   };
   for (const auto& [name, p] : cases) {
     const Triangulation fast = triangulate(p, tringrid::Path::fast);
-    const Triangulation literal = triangulate(p, tringrid::Path::literal);
-    EXPECT_EQ(fast.ntri, literal.ntri) << name;
-    EXPECT_EQ(fast.nbrd, literal.nbrd) << name;
-    EXPECT_EQ(fast.tri, literal.tri) << name;
-    EXPECT_EQ(fast.brd, literal.brd) << name;
-    EXPECT_EQ(fast.console, literal.console) << name;
+    const Triangulation reference = triangulate(p, tringrid::Path::reference);
+    EXPECT_EQ(fast.ntri, reference.ntri) << name;
+    EXPECT_EQ(fast.nbrd, reference.nbrd) << name;
+    EXPECT_EQ(fast.tri, reference.tri) << name;
+    EXPECT_EQ(fast.brd, reference.brd) << name;
+    EXPECT_EQ(fast.console, reference.console) << name;
   }
 }
 
