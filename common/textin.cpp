@@ -131,6 +131,12 @@ std::string fit(std::string_view text, std::size_t length) {
   return out;
 }
 
+std::string name_field(std::string_view name, std::size_t length) {
+  std::string field = trim_right(name);
+  if (field.size() < length) field.resize(length, ' ');
+  return field;
+}
+
 std::string trim_right(std::string_view field) {
   std::size_t end = field.size();
   while (end > 0 && field[end - 1] == ' ') --end;
@@ -172,16 +178,32 @@ TextInput::TextInput(TextInput&&) noexcept = default;
 TextInput& TextInput::operator=(TextInput&&) noexcept = default;
 TextInput::~TextInput() = default;
 
-std::optional<TextInput> TextInput::open(std::string_view name) {
+std::optional<TextInput> TextInput::open(std::string_view name, FolderName folder) {
   std::string path = trim_right(name);
+  if (path.empty()) return std::nullopt;
   // A folder opens as a stream that is empty at once; it is no input file.
   std::error_code ec;
-  if (path.empty() || std::filesystem::is_directory(path, ec)) return std::nullopt;
+  if (std::filesystem::is_directory(path, ec)) {
+    if (folder == FolderName::missing) return std::nullopt;
+    throw InputError(InputError::Kind::io, located(path, 0, "the name is a folder, not a file"));
+  }
   auto file = std::make_unique<std::ifstream>(path, std::ios::binary);
   if (!file->is_open()) return std::nullopt;
   TextInput input(*file, path);
   input.owned_ = std::move(file);
   return input;
+}
+
+std::string TextInput::why_not_opened(std::string_view name) {
+  const std::string path = trim_right(name);
+  if (path.empty()) return "no file name was given";
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found) return "the file does not exist";
+  if (status.type() == std::filesystem::file_type::directory) {
+    return "the name is a folder, not a file";
+  }
+  return "the file cannot be opened for reading";
 }
 
 TextInput TextInput::open_required(std::string_view name) {
@@ -193,17 +215,37 @@ TextInput TextInput::open_required(std::string_view name) {
   return std::move(*input);
 }
 
-bool TextInput::fetch_line() {
-  if (!std::getline(*in_, line_)) {
-    line_.clear();
-    return false;
+// Some editors start a UTF-8 file with the byte-order mark EF BB BF. It is taken from the
+// stream before the first line; bytes that begin like it but are none stay in front.
+void TextInput::skip_mark() {
+  mark_checked_ = true;
+  static constexpr std::string_view mark = "\xEF\xBB\xBF";
+  for (const char byte : mark) {
+    if (in_->peek() != std::char_traits<char>::to_int_type(byte)) return;
+    first_bytes_ += static_cast<char>(in_->get());
   }
+  first_bytes_.clear();
+}
+
+bool TextInput::fetch_line() {
+  if (!mark_checked_) skip_mark();
+  bool read = static_cast<bool>(std::getline(*in_, line_));
+  if (!read) line_.clear();
+  if (!first_bytes_.empty()) {
+    line_.insert(0, first_bytes_);
+    first_bytes_.clear();
+    read = true;
+  }
+  if (!read) return false;
   ++line_no_;
   if (!line_.empty() && line_.back() == '\r') line_.pop_back();
   return true;
 }
 
-bool TextInput::at_end() { return in_->peek() == std::char_traits<char>::eof(); }
+bool TextInput::at_end() {
+  if (!mark_checked_) skip_mark();
+  return first_bytes_.empty() && in_->peek() == std::char_traits<char>::eof();
+}
 
 ListRead TextInput::read() { return ListRead(*this); }
 
@@ -213,7 +255,8 @@ std::string TextInput::read_line(std::size_t length, std::string_view label) {
 }
 
 std::string TextInput::read_file_name(std::size_t length, std::string_view label) {
-  std::string name = read_line(length, label);
+  if (!fetch_line()) fail_end_of_file("a line", label);
+  std::string name = name_field(line_, length);
   check_file_name(name, name_, line_no_, label);
   return name;
 }
@@ -376,5 +419,17 @@ ListRead& ListRead::text(std::string& value, std::size_t length, std::string_vie
   if (auto token = next_value("a text", label)) value = fit(*token, length);
   return *this;
 }
+
+ListRead& ListRead::name(std::string& value, std::size_t length, std::string_view label) {
+  if (auto token = next_value("a text", label)) value = name_field(*token, length);
+  return *this;
+}
+
+ListRead& ListRead::text(std::string& value, std::string_view label) {
+  if (auto token = next_value("a text", label)) value = std::move(*token);
+  return *this;
+}
+
+std::string quoted(std::string_view text) { return in_quotes(text); }
 
 }  // namespace common

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "common/error.h"
 #include "common/textin.h"
@@ -172,12 +174,33 @@ FreeRecord& FreeRecord::operator<<(std::string_view text) {
   return *this;
 }
 
+namespace {
+
+[[noreturn]] void cannot_create(const std::string& name) {
+  throw InputError(InputError::Kind::io,
+                   located(shown_file_name(name), 0, "the file cannot be created"));
+}
+
+}  // namespace
+
 OutFile::OutFile(std::string_view name) : name_(trim_right(name)) {
   if (!name_.empty()) out_.open(name_, std::ios::binary | std::ios::trunc);
-  if (name_.empty() || !out_.is_open()) {
-    throw InputError(InputError::Kind::io,
-                     located(shown_file_name(name_), 0, "the file cannot be created"));
-  }
+  if (name_.empty() || !out_.is_open()) cannot_create(name_);
+}
+
+void check_creatable(std::string_view name) {
+  const std::string path = trim_right(name);
+  if (path.empty()) cannot_create(path);
+  // A link counts as there even when its target is not: removing the probe would remove it.
+  std::error_code ec;
+  const bool existed =
+      std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+  // Opening for appending asks the same of the file system as creating or replacing it,
+  // without cutting it.
+  std::ofstream probe(path, std::ios::binary | std::ios::app);
+  if (!probe.is_open()) cannot_create(path);
+  probe.close();
+  if (!existed) std::filesystem::remove(path, ec);
 }
 
 OutFile::~OutFile() = default;

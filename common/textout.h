@@ -70,4 +70,10 @@ class OutFile {
   std::ofstream out_;
 };
 
+// Checks that an output file of this name can be created, with the input error OutFile
+// gives otherwise, and leaves an existing file as it is (and creates none): a run checks
+// its output files early and replaces them only once it goes on, so that an input error
+// found in between destroys no result of an earlier run.
+void check_creatable(std::string_view name);
+
 }  // namespace common

@@ -1,7 +1,7 @@
 // Warnings: a plausible input mistake that makes a run do less than it was asked to. The
-// run goes on as the system defines it; the warning only says so, one line on the error
-// stream in the form of the input errors. It changes no console output, no result file and
-// no exit status.
+// run goes on just as it would without the warning, which only says so: one line on the
+// error stream in the form of the input errors. It changes no console output, no result
+// file and no exit status.
 #pragma once
 
 #include <ostream>

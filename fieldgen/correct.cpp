@@ -47,6 +47,14 @@ void correct(Field& field, int nx, int ny, double log_std, double log_mean) {
     }
   }
   const double m2 = s2 / n;
+  // A scaled logarithm beyond double precision (a huge standard deviation beside a mean far
+  // below 0) leaves the mean m2 infinite or not a number, and with it every value.
+  if (!std::isfinite(m2)) {
+    throw common::InputError(
+        common::InputError::Kind::invalid,
+        "the standard deviation of the base-10 logarithm is too large to rescale the field: "
+        "its scaled logarithm exceeds double precision");
+  }
   for (int j = 1; j <= ny; ++j) {
     for (int i = 1; i <= nx; ++i) {
       field(i, j) = std::pow(10.0, (log_mean + field(i, j)) - m2);

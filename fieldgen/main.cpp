@@ -3,18 +3,21 @@
 // Every realization is determined by its number and the eight console answers.
 #include <unistd.h>
 
-#include <filesystem>
 #include <iostream>
-#include <system_error>
+#include <string>
 
 #include "common/console.h"
-#include "common/error.h"
 #include "common/program.h"
+#include "common/warning.h"
 #include "fieldgen/routines.h"
 
 int main() {
   common::Console console(std::cout, isatty(0));
-  return common::run_program("fieldgen", console, std::cerr, [&] {
+  // Values written as 0.0 because single precision holds nothing that small, over the
+  // realizations written.
+  long long zero_values = 0, zero_realizations = 0;
+  std::string first_with_zeros;
+  const int status = common::run_program("fieldgen", console, std::cerr, [&] {
     fieldgen::State state;
     common::TextInput answers = common::console_answers();
     fieldgen::read_answers(answers, state);
@@ -22,20 +25,30 @@ int main() {
     fieldgen::fill_coordinates(state.ycoord, state.ny);
 
     for (long long k = 1; k <= state.nreal; ++k) {
-      common::OutFile file(fieldgen::realization_name(state.out_stem, k));
+      const std::string name = fieldgen::realization_name(state.out_stem, k);
+      // Replaced only once the realization is made: a field that cannot be rescaled, or whose
+      // values leave single precision, leaves the file of an earlier run as it was and
+      // creates no empty one.
+      common::check_creatable(name);
       common::locate(console, 9, 21);
       console.free("GENERATING OF REALIZATION NUMBER: ", k);
-      try {
-        fieldgen::make_realization(state, k);
-      } catch (const common::InputError&) {
-        // Leave no empty file behind that a reader could take for a realization.
-        file.close();
-        std::error_code ignored;
-        std::filesystem::remove(file.name(), ignored);
-        throw;
-      }
+      fieldgen::make_realization(state, k);
+      const long long zeros =
+          fieldgen::check_single_precision(state.field, state.nx, state.ny, k, name);
+      common::OutFile file(name);
       fieldgen::write_realization(file, state.field, state.nx, state.ny);
       file.close();
+      if (zeros > 0) {
+        if (zero_realizations++ == 0) first_with_zeros = name;
+        zero_values += zeros;
+      }
     }
   });
+  if (zero_values > 0) {
+    common::Warnings("fieldgen", std::cerr)(
+        "values below single precision written as 0.0: " + std::to_string(zero_values) +
+        " in " + common::counted(zero_realizations, "realization") + ", the first " +
+        first_with_zeros);
+  }
+  return status;
 }

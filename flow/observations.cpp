@@ -9,8 +9,9 @@ namespace flow {
 namespace {
 
 struct Record {
-  std::string name;
+  std::string name;  // whole, as the file gives it
   double x = 0, y = 0, head = 0;
+  int name_line = 0;
 };
 
 enum class RecordEnd { read, end_of_file, cut_short, bad };
@@ -23,7 +24,8 @@ RecordEnd read_record(common::TextInput& in, Record& r, std::string& error) {
   bool begun = false;
   try {
     common::ListRead read = in.read();
-    read.text(r.name, 10, "observation name");
+    read.text(r.name, "observation name");
+    r.name_line = in.line_number();
     begun = true;
     read.item(r.x, "observation x").item(r.y, "observation y").item(r.head, "observed head");
   } catch (const common::InputError& e) {
@@ -54,7 +56,14 @@ void read_observations(common::TextInput* in, ObservationTable& obs,
            common::counted(obs.nobs, "point") + " read before it");
       return;
     }
-    obs.obs_name(k) = r.name;
+    obs.obs_name(k) = common::fit(r.name, obs_name_length);
+    // Names that differ only beyond the kept characters come out alike in the results.
+    if (common::trim_right(r.name).size() > obs_name_length) {
+      warn(in->name(), r.name_line,
+           "point name " + common::quoted(r.name) + " is kept in " +
+               std::to_string(obs_name_length) + " characters, as " +
+               common::quoted(common::trim_right(obs.obs_name(k))));
+    }
     obs.obs_x(k) = r.x;
     obs.obs_y(k) = r.y;
     obs.obs_head(k) = r.head;
@@ -141,8 +150,8 @@ void write_observation_results(common::OutFile& out, State& s, const common::War
 }
 
 std::string observation_result_line(const std::string& name, double x, double y, double head) {
-  return "  " + common::fit(name, 10) + ", " + common::fmt_fixed(x, 12, 6) + ", " +
-         common::fmt_fixed(y, 12, 6) + ", " + common::fmt_fixed(head, 12, 6);
+  return "  " + common::fit(name, obs_name_length) + ", " + common::fmt_fixed(x, 12, 6) +
+         ", " + common::fmt_fixed(y, 12, 6) + ", " + common::fmt_fixed(head, 12, 6);
 }
 
 void write_hydrograph_header(common::OutFile& out, const State& s) {

@@ -12,7 +12,8 @@ namespace flow {
 // Reads up to 200 points (name, x, y, observed head) from an opened observation file, or
 // none when `in` is null. The end of the file ends the list; a bad record ends it and
 // clears obs_read_ok. A record that ends the list before the end of the file (bad, or cut
-// short by the end of the file) and records beyond the 200th are warned of.
+// short by the end of the file), records beyond the 200th and each name cut to its
+// obs_name_length characters are warned of.
 void read_observations(common::TextInput* in, ObservationTable& obs,
                        const common::Warnings& warn);
 

@@ -17,6 +17,7 @@ inline constexpr int max_periods = 24;
 inline constexpr int max_ts_points = 45;
 inline constexpr int hydrograph_cells = 3;
 inline constexpr int max_obs = 200;
+inline constexpr std::size_t obs_name_length = 10;  // longer point names are cut
 
 // Markers.
 inline constexpr double big_value = 1e30;
@@ -37,7 +38,7 @@ using CellVector = common::Array1<double, 0, max_cells>;
 
 // Observation points of the observation file and their interpolation squares.
 struct ObservationTable {
-  common::Array1<std::string, 1, max_obs> obs_name;  // 10 characters
+  common::Array1<std::string, 1, max_obs> obs_name;  // obs_name_length characters
   common::Array1<double, 1, max_obs> obs_x, obs_y;   // from the left and the lower edge
   common::Array1<double, 1, max_obs> obs_head;       // observed head (not used by flowrun)
   common::Array1<int, 1, max_obs> obs_col, obs_row;  // upper-left cell of the square; 0 none
@@ -123,7 +124,7 @@ struct State {
   int panel_on = 0;
   int n_outer = 0;
 
-  // ccm1: 80-character names
+  // ccm1: names in fields of 80 characters, longer ones whole (common::name_field)
   std::string model_name, hvt_name, field_name;
 
   // tolvin, tolvin2, tolvin3

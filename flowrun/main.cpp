@@ -30,19 +30,23 @@ namespace {
 const std::string title = " PRECONDITIONED CONJUGATE-GRADIENT METHOD";
 
 struct FileNames {
-  std::string solver, observations, results, protocol;  // 80 characters each
+  std::string solver, observations, results, protocol;  // fields of 80 characters
 };
 
-// Asks until the answer names a file that opens, and reads the five names from it.
+// Asks until the answer names a file that opens, and reads the five names from it. Each
+// answer that does not open is told at once, before the question is asked again.
 FileNames read_name_file(common::Console& console, common::TextInput& answers,
-                         flow::State& s) {
+                         flow::State& s, const common::Warnings& tell) {
   std::optional<common::TextInput> name_file;
   while (!name_file) {
     console.free("Enter the name of the name-file: ");
     console.flush();
     const std::string answer = answers.read_file_name(80, "name of the name file");
     console.answer_read();
-    name_file = common::TextInput::open(answer);
+    name_file = common::TextInput::open(answer, common::FolderName::missing);
+    if (!name_file) {
+      tell(common::shown_file_name(answer), 0, common::TextInput::why_not_opened(answer));
+    }
   }
   FileNames names;
   s.model_name = name_file->read_file_name(80, "model file name");
@@ -76,24 +80,30 @@ std::string shown_name(const std::string& name) {
   return blank == std::string::npos ? std::string() : name.substr(0, blank + 1);
 }
 
-void run(common::Console& console, std::istream& answers_stream, std::ostream& err) {
-  const common::Warnings warn("flowrun", err);
+// `err` holds the warnings until the end of the run; `err_now` gets those of the name-file
+// question, which the user answering it must see at once.
+void run(common::Console& console, std::istream& answers_stream, std::ostream& err,
+         std::ostream& err_now) {
+  const common::Warnings warn("flowrun", err), warn_now("flowrun", err_now);
   auto state = std::make_unique<flow::State>();
   flow::State& s = *state;
   s.big_val = flow::big_value;
 
   common::TextInput answers(answers_stream, "console answer");
-  const FileNames names = read_name_file(console, answers, s);
+  const FileNames names = read_name_file(console, answers, s, warn_now);
   int precond = 0;
   read_solver_control(names.solver, s, precond, warn);
-  common::OutFile protocol(names.protocol);
-  common::OutFile results(names.results);
+  // Replaced only once the model has been read: an input error up to there leaves the
+  // results of an earlier run as they were.
+  common::check_creatable(names.protocol);
+  common::check_creatable(names.results);
 
   auto model = common::TextInput::open(s.model_name);
   if (!model) {
     console.free("The file ", s.model_name, " does not exist!");
     // Also on the error stream, for a run whose console goes to a file.
-    warn(common::shown_file_name(s.model_name), 0, "the file does not exist");
+    warn(common::shown_file_name(s.model_name), 0,
+         common::TextInput::why_not_opened(s.model_name));
     throw common::ProgramStop(common::exit_input);
   }
   bool observations_opened = false;
@@ -132,6 +142,10 @@ void run(common::Console& console, std::istream& answers_stream, std::ostream& e
   common::point(s.nbr, s.nx, s.ny);
   s.hvt_name = flow::hydrograph_name(s.model_name);
   common::OutFile hydrograph(s.hvt_name);
+  // The inputs are read and the hydrograph file is begun: the run goes on and replaces the
+  // protocol and observation results of an earlier run.
+  common::OutFile protocol(names.protocol);
+  common::OutFile results(names.results);
   flow::write_hydrograph_header(hydrograph, s);
 
   flow::CellVector piv, zvec;
@@ -181,7 +195,7 @@ int main() {
   std::ostringstream warnings;
   const int status = common::run_program("flowrun", console, std::cerr, [&] {
     try {
-      run(console, std::cin, warnings);
+      run(console, std::cin, warnings, std::cerr);
     } catch (const flow::CholeskyFailure&) {
       console.record("");
       console.record("");

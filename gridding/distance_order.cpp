@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "gridding/buckets.h"
 #include "gridding/qsort.h"
@@ -13,10 +15,12 @@ namespace {
 // About two points per bucket keeps a ring search short without many empty buckets.
 constexpr int points_per_cell = 2;
 
-// A distance is rounded to single precision after it is formed in double precision, so it
-// can lie below the true distance by about one part in 2^24; a bound on the distance of
-// the points not yet searched is lowered by more than that before keys are compared with it.
+// A key is rounded to single precision after it is formed in double precision, so it can
+// lie below its true value by about one part in 2^24, and among the subnormal numbers by
+// up to half the smallest of them (a square of 1e-23 rounds to 0); a bound on the keys of
+// the points not yet searched is lowered by more than both before keys are compared with it.
 constexpr double relative_margin = 1e-6;
+constexpr double subnormal_margin = std::numeric_limits<float>::denorm_min();
 // Bucket edges and the bucket of a point are computed in double precision.
 constexpr double absolute_margin = 1e-12;
 
@@ -29,13 +33,26 @@ DistanceOrder::DistanceOrder(const Points& points, Selection selection, Key key)
   if (selection_ == Selection::indexed) build_index();
 }
 
+void DistanceOrder::begin_walk() {
+  if (walk_mark_.empty()) walk_mark_.assign(static_cast<std::size_t>(npts_) + 1, 0);
+  ++walk_;
+}
+
+void DistanceOrder::visited(int p) {
+  if (walk_mark_[static_cast<std::size_t>(p)] == walk_) {
+    throw std::logic_error("distance order: point " + std::to_string(p) +
+                           " visited twice in one walk");
+  }
+  walk_mark_[static_cast<std::size_t>(p)] = walk_;
+}
+
 void DistanceOrder::build_index() {
   if (npts_ <= 0) return;
   double xmin = points_.x(1), xmax = xmin, ymin = points_.y(1), ymax = ymin;
   for (int p = 1; p <= npts_; ++p) {
     const double x = points_.x(p), y = points_.y(p);
     // Infinite or undefined coordinates give distances that do not order; such data take
-    // the literal path.
+    // the full sort.
     if (!std::isfinite(x) || !std::isfinite(y)) return;
     xmin = std::min(xmin, x);
     xmax = std::max(xmax, x);
@@ -82,7 +99,7 @@ void DistanceOrder::start(float xp, float yp, int centre) {
   centre_ = centre;
   fast_ = indexable_ && std::isfinite(xp) && std::isfinite(yp);
   if (!fast_) {
-    // The literal path: all distances and the whole index sort.
+    // The full sort: all distances and the whole index sort.
     all_dist_ = false;
     sort_all(npts_);
     known_ = npts_;
@@ -150,10 +167,10 @@ double DistanceOrder::certain_bound() const {
   if (cj_ - r - 1 >= 0) nearest_outside = std::min(nearest_outside, yp_ - (y0_ + (cj_ - r) * ch_));
   if (cj_ + r + 1 < ncy_) nearest_outside = std::min(nearest_outside, y0_ + (cj_ + r + 1) * ch_ - yp_);
   const double bound = nearest_outside * (1 - relative_margin) - margin_;
-  if (key_ == Key::distance) return bound;
+  if (key_ == Key::distance) return bound - subnormal_margin;
   // A squared distance is rounded once, like a distance, after two squares and a sum in
-  // double precision; the margin covers them too.
-  return bound > 0 ? bound * bound : 0.0;
+  // double precision; the margins cover them too.
+  return bound > 0 ? bound * bound - subnormal_margin : 0.0;
 }
 
 // Searches further rings of buckets until some points are certainly the next nearest,

@@ -3,13 +3,13 @@
 // them by squared distance from a data point in the same way.
 //
 // Two ways to the same order:
-// - literal: for every node, the distances of all points and the index sort of all of
+// - full sort: for every node, the distances of all points and the index sort of all of
 //   them (about npts·log npts work per node);
 // - indexed (the default): the points are put into buckets once per run; for a node the
 //   buckets are searched ring by ring outwards and only the points that are certainly the
 //   nearest are sorted, as far as the selection needs them. Where points lie at equal
 //   distance and their order could change the selection, the index sort itself is run
-//   (only as far as those positions), so the result is identical to the literal order.
+//   (only as far as those positions), so the result is identical to the full sort's order.
 //
 // A selection walks the order with visit_nearest_first() below.
 #pragma once
@@ -39,7 +39,7 @@ inline float squared_distance(float x, float y, float xp, float yp) {
   return static_cast<float>(dx * dx + dy * dy);
 }
 
-enum class Selection { literal, indexed };
+enum class Selection { full_sort, indexed };
 // What the points are ordered by: distance() or squared_distance().
 enum class Key { distance, squared_distance };
 
@@ -53,8 +53,8 @@ class DistanceOrder {
   Selection selection() const { return selection_; }
 
   // A new node: positions 1..npts of the order refer to this node from now on. `centre`
-  // names a data point at the node that takes the key 1e30, so that it sorts last (0 for
-  // none).
+  // names a data point at the node that takes the key 1e30, so that it sorts after every
+  // point less than 1e15 away (0 for none).
   void start(float xp, float yp, int centre = 0);
 
   // True when position pos exists (1 <= pos <= npts); makes it available.
@@ -71,11 +71,21 @@ class DistanceOrder {
   float dist(int p) const { return dist_(p); }
 
   // True when the points come strictly by ascending distance, so that a selection may stop
-  // as soon as no later point can change it. The literal path visits every point, as the
+  // as soon as no later point can change it. The full sort visits every point, as the
   // index sort leaves them, even when keys that are not numbers break the order.
   bool ascending() const { return fast_; }
   // The bounding box of the points (when ascending()).
   const Box& box() const { return box_; }
+
+  // A checked order makes every walk of visit_nearest_first() check that it visits no
+  // point twice, which a correct order never does: a group of equal keys split between two
+  // batches would show here. Tests switch the check on; the builds with bounds checks have
+  // it on for every order. An unchecked walk reads one flag before it starts.
+  void check_every_walk() { check_walks_ = true; }
+  bool checks_walks() const { return check_walks_; }
+  // Starts a checked walk; visited(p) throws std::logic_error when the walk met p before.
+  void begin_walk();
+  void visited(int p);
 
  private:
   struct Candidate {
@@ -115,15 +125,23 @@ class DistanceOrder {
   common::Array1<float, 1, max_points> dist_;
   common::Array1<int, 1, max_points> idx_, order_, group_last_;
   std::vector<Candidate> pending_, batch_;
+
+  // Checked walks: walk_mark_[p] is the number of the last walk that visited p.
+#ifdef GWS_BOUNDS_CHECK
+  bool check_walks_ = true;
+#else
+  bool check_walks_ = false;
+#endif
+  unsigned long walk_ = 0;
+  std::vector<unsigned long> walk_mark_;
 };
 
-// Visits the points of the current node nearest first, in the index sort's order, until
-// `visit(p)` returns false. `relevant(p)` tells whether visiting p now could change the
-// selection; visiting a point that is not relevant must change nothing. Points at equal
-// distance are put into the index sort's order when two or more of them are relevant;
-// otherwise their order cannot matter and they are visited as they come.
-template <class Relevant, class Visit>
-void visit_nearest_first(DistanceOrder& order, Relevant&& relevant, Visit&& visit) {
+namespace detail {
+
+// visit_nearest_first() with or without the check of every visit, so that an unchecked
+// walk pays nothing for it.
+template <bool checked, class Relevant, class Visit>
+void walk_nearest_first(DistanceOrder& order, Relevant& relevant, Visit& visit) {
   for (int pos = 1; order.reach(pos);) {
     int last = order.group_end(pos);
     if (last > pos) {
@@ -137,9 +155,28 @@ void visit_nearest_first(DistanceOrder& order, Relevant&& relevant, Visit&& visi
       }
     }
     for (int q = pos; q <= last; ++q) {
-      if (!visit(order.at(q))) return;
+      const int p = order.at(q);
+      if constexpr (checked) order.visited(p);
+      if (!visit(p)) return;
     }
     pos = last + 1;
+  }
+}
+
+}  // namespace detail
+
+// Visits the points of the current node nearest first, in the index sort's order, until
+// `visit(p)` returns false. `relevant(p)` tells whether visiting p now could change the
+// selection; visiting a point that is not relevant must change nothing. Points at equal
+// distance are put into the index sort's order when two or more of them are relevant;
+// otherwise their order cannot matter and they are visited as they come.
+template <class Relevant, class Visit>
+void visit_nearest_first(DistanceOrder& order, Relevant&& relevant, Visit&& visit) {
+  if (order.checks_walks()) {
+    order.begin_walk();
+    detail::walk_nearest_first<true>(order, relevant, visit);
+  } else {
+    detail::walk_nearest_first<false>(order, relevant, visit);
   }
 }
 

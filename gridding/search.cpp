@@ -5,6 +5,8 @@
 #include <climits>
 #include <stdexcept>
 
+#include "gridding/sector_selection.h"
+
 namespace gridding {
 
 int search_target(int nsel, int npts, int method) {
@@ -32,15 +34,8 @@ int search(DistanceOrder& order, int nsel, float xp, float yp, int method, Neigh
 
   // The selection list, in the order of selection.
   std::array<int, max_neighbours + 1> sel{};
-  int nlist = 0;
-  auto listed = [&](int p) {
-    for (int n = 1; n <= nlist; ++n) {
-      if (sel[n] == p) return true;
-    }
-    return false;
-  };
-
   if (method == method_nearest || method == method_nearest_uncapped) {
+    int nlist = 0;
     visit_nearest_first(
         order, [&](int) { return nlist < ntot; },
         [&](int p) {
@@ -48,28 +43,10 @@ int search(DistanceOrder& order, int nsel, float xp, float yp, int method, Neigh
           return nlist < ntot;
         });
   } else {
-    SectorCounts counts(method, nsel);
-    if (order.ascending()) counts.bound(order.box(), xp, yp);
-    auto sector_of = [&](int p) { return sector(method, pts.x(p), pts.y(p), xp, yp); };
-    visit_nearest_first(
-        order, [&](int p) { return counts.open(sector_of(p)); },
-        [&](int p) {
-          const int s = sector_of(p);
-          if (counts.open(s)) {
-            counts.take(s);
-            sel[++nlist] = p;
-          }
-          return nlist < ntot && !(order.ascending() && counts.finished(order.dist(p)));
-        });
-    // Sectors with too few points are made up by the nearest points not yet taken.
-    if (nlist < ntot) {
-      visit_nearest_first(
-          order, [&](int p) { return !listed(p); },
-          [&](int p) {
-            if (!listed(p)) sel[++nlist] = p;
-            return nlist < ntot;
-          });
-    }
+    // The keys are distances: the pass through the sectors may stop early.
+    const SectorSelection selection = {
+        .method = method, .nsel = nsel, .ntot = ntot, .early_stop = true};
+    select_by_sectors(order, xp, yp, selection, sel);
   }
 
   for (int n = 1; n <= ntot; ++n) {

@@ -105,7 +105,7 @@ void SectorCounts::bound(const Box& box, float xp, float yp) {
   const Box around = {box.x0 - xp, box.y0 - yp, box.x1 - xp, box.y1 - yp};
   // An octant comes from offsets rounded to single precision: one beyond its range becomes
   // infinite, and the angle a multiple of pi/4 that need not be the point's direction. No
-  // wedge bounds such octants, so every point is visited, as in the literal order.
+  // wedge bounds such octants, so every point is visited, as in the full sort.
   if (method_ == method_octants &&
       std::max({-around.x0, around.x1, -around.y0, around.y1}) > largest_single) {
     return;

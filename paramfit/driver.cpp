@@ -19,11 +19,13 @@ namespace paramfit {
 namespace {
 
 // An input file the run cannot do without: the message with the whole name field, then
-// the stop.
-common::TextInput open_or_stop(Terminal& t, const std::string& name_field) {
+// the stop. The error stream names the file too, for a run whose console goes to a file.
+common::TextInput open_or_stop(Terminal& t, const std::string& name_field,
+                               const common::Warnings& warn) {
   auto in = common::TextInput::open(name_field);
   if (!in) {
-    t.console.free("COULD NOT FIND FILE " + common::fit(name_field, short_name_len));
+    t.console.free("COULD NOT FIND FILE " + common::name_field(name_field, short_name_len));
+    warn(common::shown_file_name(name_field), 0, common::TextInput::why_not_opened(name_field));
     throw common::ProgramStop(common::exit_input);
   }
   return std::move(*in);
@@ -34,7 +36,7 @@ common::TextInput open_or_stop(Terminal& t, const std::string& name_field) {
 void show_read_file(Terminal& t, State& s, const std::string& name_field) {
   paramfit::frame(t.console, s.title);
   common::locate(t.console, 23, 25);
-  const std::string field = common::fit(name_field, short_name_len);
+  const std::string field = common::name_field(name_field, short_name_len);
   const auto blank = field.find(' ');
   t.console.free(" Read File: " +
                  (blank == std::string::npos ? field : field.substr(0, blank + 1)));
@@ -114,27 +116,37 @@ std::unique_ptr<common::OutFile> prepare(Terminal& t, State& s, const common::Wa
   s.flow.big_val = flow::big_value;
   s.title = common::fit(" LEVENBERG-MARQUARDT-METHOD", long_name_len);
   read_name_file(s);
-  read_control_file(s);
+  if (!read_control_file(s)) {
+    warn(common::shown_file_name(s.control_file), 0,
+         common::TextInput::why_not_opened(s.control_file) +
+             "; without its settings no model run converges");
+  }
 
   {
-    auto model = open_or_stop(t, s.flow.model_name);
+    auto model = open_or_stop(t, s.flow.model_name, warn);
     show_read_file(t, s, s.flow.model_name);
     inputm(model, s, 0);
   }
   check_resid_thick(s);
   {
-    auto zones = open_or_stop(t, s.zone_file);
+    auto zones = open_or_stop(t, s.zone_file, warn);
     show_read_file(t, s, s.zone_file);
     read_zone_file(s, zones);
   }
   s.model_stem = model_stem_of(s.flow.model_name);
 
   read_observations(s, warn);
-  auto prf = std::make_unique<common::OutFile>(s.model_stem + ".PRF");
-  protocol_header(*prf, s, local_time_now());
+  const std::string protocol_name = s.model_stem + ".PRF";
+  const Timestamp start = local_time_now();
+  common::check_creatable(protocol_name);
   const int dropped = place_observations(s, warn);
-  if (dropped > 0) ask_stop(t, dropped);
-  require_observations(s);
+  const bool stop = dropped > 0 && ask_stop(t, dropped);
+  if (!stop) require_observations(s);
+  // Replaced only now: without a point to calibrate against the protocol of an earlier run
+  // stays as it was. A stop the user asked for leaves the header.
+  auto prf = std::make_unique<common::OutFile>(protocol_name);
+  protocol_header(*prf, s, start);
+  if (stop) throw common::ProgramStop(common::exit_normal);
 
   build_groups(s);
   protocol_parameters(*prf, s);

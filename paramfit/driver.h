@@ -11,11 +11,12 @@
 
 namespace paramfit {
 
-// Reads "NAMEFILE.DAT", the control, model, zone-parameter and observation files, opens
-// the protocol file (returned) and writes its header, places the observation points (with
-// the stop question when some were dropped), and writes the parameter list and the
-// control settings. On return the start vector and the neighbour table are built.
-// Observation records that end the list early and dropped points are told to `warn`.
+// Reads "NAMEFILE.DAT", the control, model, zone-parameter and observation files, places
+// the observation points (with the stop question when some were dropped), opens the
+// protocol file (returned) and writes its header, the parameter list and the control
+// settings. On return the start vector and the neighbour table are built. Missing input
+// files, observation records that end the list early, cut point names and dropped points
+// are told to `warn`.
 std::unique_ptr<common::OutFile> prepare(Terminal& t, State& s, const common::Warnings& warn);
 
 // The optimization passes until two accepted passes start below the convergence

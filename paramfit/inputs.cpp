@@ -35,9 +35,9 @@ void read_name_file(State& s) {
   s.result_file = in.read_file_name(short_name_len, "observation-result file name");
 }
 
-void read_control_file(State& s) {
+bool read_control_file(State& s) {
   auto in = common::TextInput::open(s.control_file);
-  if (!in) return;
+  if (!in) return false;
   flow::State& f = s.flow;
   in->read_one(f.max_outer, "maximum outer iterations");
   in->read_one(f.max_inner, "maximum inner iterations");
@@ -69,6 +69,7 @@ void read_control_file(State& s) {
   in->read_one(s.settings.max_pass, "maximum optimization passes");
   s.settings.time_unit = in->read_line(4, "time unit");
   in->read_one(s.bounds_sw, "bounds switch");
+  return true;
 }
 
 void check_resid_thick(const State& s) {
@@ -180,7 +181,7 @@ void build_start_vector(State& s) {
 }
 
 std::string model_stem_of(const std::string& model_name) {
-  const std::string field = common::fit(model_name, short_name_len);
+  const std::string field = common::name_field(model_name, short_name_len);
   const auto blank = field.find(' ');
   return blank == std::string::npos ? field : field.substr(0, blank);
 }

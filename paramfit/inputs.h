@@ -10,8 +10,9 @@ namespace paramfit {
 // Reads the five names of "NAMEFILE.DAT" (it must exist and hold five lines).
 void read_name_file(State& s);
 
-// Reads the eleven settings when the control file opens; without it every setting stays 0.
-void read_control_file(State& s);
+// Reads the eleven settings when the control file opens; without it every setting stays 0
+// and the result is false.
+bool read_control_file(State& s);
 
 // Residual saturated thickness of an unconfined model must be positive: the smoothing of
 // the thickness divides by it.

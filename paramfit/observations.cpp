@@ -80,7 +80,7 @@ int place_observations(State& s, const common::Warnings& warn) {
   return dropped;
 }
 
-void ask_stop(Terminal& t, int dropped) {
+bool ask_stop(Terminal& t, int dropped) {
   common::locate(t.console, 20, 15);
   t.console.record(common::fmt_int(dropped, 3) +
                    " observation points are outside of the model area");
@@ -96,10 +96,9 @@ void ask_stop(Terminal& t, int dropped) {
   t.console.answer_read();
   const auto first = answer.find_first_not_of(' ');
   const char reply = first == std::string::npos ? ' ' : answer[first];
-  if (reply == 'Y' || reply == 'y') {
-    common::cls(t.console);
-    throw common::ProgramStop(common::exit_normal);
-  }
+  if (reply != 'Y' && reply != 'y') return false;
+  common::cls(t.console);
+  return true;
 }
 
 void require_observations(const State& s) {

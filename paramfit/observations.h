@@ -18,8 +18,9 @@ void read_observations(State& s, const common::Warnings& warn);
 // dropped; each dropped point is warned of with its reason.
 int place_observations(State& s, const common::Warnings& warn);
 
-// Console message and question after points were dropped; the answer Y stops the run.
-void ask_stop(Terminal& t, int dropped);
+// Console message and question after points were dropped. The answer Y clears the screen
+// and returns true: the user stops the run.
+bool ask_stop(Terminal& t, int dropped);
 
 // No kept point leaves nothing to compare: an input error.
 void require_observations(const State& s);

@@ -179,7 +179,7 @@ void protocol_header(OutFile& prf, const State& s, const Timestamp& start) {
                            two_digits(start.second) + "." + two_digits(start.hundredths);
   prf.free("Starting time:    Date: " + date + "    Time: " + time);
   empty(prf);
-  prf.free("Input file:      " + common::fit(s.flow.model_name, short_name_len));
+  prf.free("Input file:      " + common::name_field(s.flow.model_name, short_name_len));
   prf.free("Observation file:" + s.model_stem + ".OBS");
   empty(prf);
   prf.free("Number of cells in the x-direction:", s.flow.nx);

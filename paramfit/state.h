@@ -17,7 +17,7 @@ inline constexpr int max_zones = 200;
 inline constexpr int max_obs = flow::max_obs;
 inline constexpr int n_groups = 4;
 
-// Lengths of the name fields of "NAMEFILE.DAT".
+// Lengths of the name fields of "NAMEFILE.DAT"; a longer name is kept whole.
 inline constexpr std::size_t short_name_len = 60;
 inline constexpr std::size_t long_name_len = 80;
 

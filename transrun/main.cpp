@@ -21,7 +21,7 @@ void run(common::Console& console) {
   const common::Warnings warn("transrun", std::cerr);
   transrun::State state;
   common::TextInput answers = common::console_answers();
-  transrun::read_name_file(console, answers, state);
+  transrun::read_name_file(console, answers, state, warn);
   transrun::read_model(state);
   transrun::prepare_border(state);
   transrun::prepare_transport(state, warn);

@@ -48,18 +48,20 @@ std::string zero_volume_factor(const State& s, int i, int j) {
 
 }  // namespace
 
-void read_name_file(common::Console& console, common::TextInput& answers, State& state) {
+void read_name_file(common::Console& console, common::TextInput& answers, State& state,
+                    const common::Warnings& warn) {
   for (;;) {
     console.free("Enter the name of the name-file: ");
     const std::string name = answers.read_file_name(name_length, "name of the name-file");
     console.answer_read();
     common::cls(console);
-    if (auto names = common::TextInput::open(name)) {
+    if (auto names = common::TextInput::open(name, common::FolderName::missing)) {
       state.model_file = names->read_file_name(name_length, "transport model file name");
       state.btc_file = names->read_file_name(name_length, "breakthrough file name");
       state.conc_file = names->read_file_name(name_length, "concentration file name");
       return;
     }
+    warn(common::shown_file_name(name), 0, common::TextInput::why_not_opened(name));
   }
 }
 

@@ -4,13 +4,16 @@
 
 #include "common/console.h"
 #include "common/textin.h"
+#include "common/warning.h"
 #include "transrun/state.h"
 
 namespace transrun {
 
 // Asks for the name of the name file until one opens (clearing the screen after every
-// answer) and reads the three file names from it.
-void read_name_file(common::Console& console, common::TextInput& answers, State& state);
+// answer; an answer that does not open is told to `warn`, with the reason) and reads the
+// three file names from it.
+void read_name_file(common::Console& console, common::TextInput& answers, State& state,
+                    const common::Warnings& warn);
 
 // Reads the transport model file named in `state.model_file`. Grid sizes, breakthrough
 // cells and the volume factors of the cells that the time loop updates are checked, so

@@ -43,7 +43,8 @@ enum CellMode : unsigned char {
 inline constexpr unsigned char cell_kind = 3;  // the bits of cleared, fixed or updated
 
 struct State {
-  // Name file: transport model, breakthrough and concentration file names (80 characters).
+  // Name file: transport model, breakthrough and concentration file names (fields of
+  // 80 characters, longer names whole).
   std::string model_file;
   std::string btc_file;
   std::string conc_file;

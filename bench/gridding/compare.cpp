@@ -1,6 +1,6 @@
-// Compares the literal selection (all distances and the whole index sort for every node)
-// with the indexed one on the benchmark data, and tringrid's literal estimator with its
-// fast one: times both and counts nodes whose results differ in any bit. Built and run by
+// Compares the selection of the full sort (all distances and the whole index sort for every
+// node) with the indexed one on the benchmark data, and tringrid's reference estimator with
+// its fast one: times both and counts nodes whose results differ in any bit. Built and run by
 // `run --compare`.
 //
 //   compare <point file> <grid definition file> <rows>
@@ -64,13 +64,13 @@ int main(int argc, char** argv) {
   const int rows = std::min(std::atoi(argv[3]), grid.ny);
   const long nodes = static_cast<long>(rows) * grid.nx;
 
-  DistanceOrder literal(points, Selection::literal), indexed(points);
+  DistanceOrder full_sort(points, Selection::full_sort), indexed(points);
   std::vector<float> z[2];
-  std::printf("%-34s %14s %14s %10s\n", "selection", "literal s", "indexed s", "differ");
+  std::printf("%-34s %14s %14s %10s\n", "selection", "full sort s", "indexed s", "differ");
   for (const Case& c : cases) {
     // idwgrid: power 2.
     double time[2];
-    DistanceOrder* orders[2] = {&literal, &indexed};
+    DistanceOrder* orders[2] = {&full_sort, &indexed};
     for (int s = 0; s < 2; ++s) {
       z[s].assign(static_cast<std::size_t>(nodes), 0.0f);
       time[s] = seconds_for([&] {
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     const int ncp = c.nsel * (c.method == 2 ? 4 : c.method == 3 ? 8 : 1);
     double time[2];
     std::string shown[2];
-    const tringrid::Path paths[2] = {tringrid::Path::literal, tringrid::Path::fast};
+    const tringrid::Path paths[2] = {tringrid::Path::reference, tringrid::Path::fast};
     for (int s = 0; s < 2; ++s) {
       z[s].assign(static_cast<std::size_t>(nodes), 0.0f);
       std::ostringstream out;

@@ -1,6 +1,6 @@
 """Times the peer of tringrid: scipy's Clough-Tocher interpolator on the benchmark's points
 and grid, warm, interpolation only (triangulation, gradients and the values at every node;
-no import, reading or writing). Prints the best of several runs in seconds.
+no import, reading or writing). Prints the seconds of every warm call on one line.
 
     peer.py <point file> <grid definition file> [runs]
 """
@@ -37,12 +37,12 @@ def main():
         return surface(x, y)
 
     interpolate()  # warm: the first call pays for loading the compiled modules
-    best = float("inf")
+    seconds = []
     for _ in range(runs):
         start = time.perf_counter()
         interpolate()
-        best = min(best, time.perf_counter() - start)
-    print(f"{best:.4f}")
+        seconds.append(time.perf_counter() - start)
+    print(" ".join(f"{s:.4f}" for s in seconds))
 
 
 main()

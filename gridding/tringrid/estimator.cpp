@@ -31,6 +31,86 @@ void improper_parameters(common::Console& console, const State& s) {
                 "IDBVIP");
 }
 
+// The data and the parts of the work arrays that locating and interpolating read, taken
+// from the arguments of a call.
+[[gnu::noinline]] void gather(State::Taken& t, int n, int ncp, std::span<const float> xd,
+                              std::span<const float> yd, std::span<const float> zd,
+                              std::span<int> iwork, std::span<float> rwork) {
+  t.xd = xd.data();
+  t.yd = yd.data();
+  t.zd = zd.data();
+  t.iwork = iwork.data();
+  t.rwork = rwork.data();
+  t.iwork_size = iwork.size();
+  t.rwork_size = rwork.size();
+  t.ncp = ncp;
+  t.mesh = Mesh{n,
+                Coords(xd.data(), n),
+                Coords(yd.data(), n),
+                Coords(zd.data(), n),
+                0,
+                Slice<int>::of(iwork, 16, 6 * n - 15),
+                0,
+                Slice<int>::of(iwork, 24 * n + 1, 6 * n),
+                Slice<float>::of(rwork, 1, 5 * n)};
+  t.sections = Slice<int>::of(iwork, 6 * n + 1, 18 * n);
+  t.codes = Slice<int>();
+}
+
+// What locating and interpolating read, as the last call took it where this call has the
+// same arguments.
+const State::Taken& take(State& state, std::span<const float> xd, std::span<const float> yd,
+                         std::span<const float> zd, std::span<int> iwork,
+                         std::span<float> rwork) {
+  State::Taken& t = state.taken;
+  const int n = state.ndp;
+  if (t.xd != xd.data() || t.yd != yd.data() || t.zd != zd.data() || t.iwork != iwork.data() ||
+      t.rwork != rwork.data() || t.iwork_size != iwork.size() || t.rwork_size != rwork.size() ||
+      t.mesh.ndp != n || t.ncp != state.ncp) {
+    gather(t, n, state.ncp, xd, yd, zd, iwork, rwork);
+  }
+  // The counts of the last triangulation, the output points of this call.
+  t.mesh.ntri = state.ntri;
+  t.mesh.nbrd = state.nbrd;
+  if (t.codes.size() != state.nip) {
+    t.codes = Slice<int>::of(iwork, std::max(31, 27 + state.ncp) * n + 1, state.nip);
+  }
+  return t;
+}
+
+// Mode 1: the triangulation and the neighbour lists of new data.
+[[gnu::noinline]] void prepare(common::Console& console, State& state,
+                               std::span<const float> xd_all, std::span<const float> yd_all,
+                               std::span<int> iwork, std::span<float> rwork, int method,
+                               int nsel) {
+  const int n = state.ndp, ncp = state.ncp;
+  const Coords xd(xd_all.data(), n), yd(yd_all.data(), n);
+  const auto iw = Slice<int>::of(iwork, 1, static_cast<int>(iwork.size()));
+  state.prepared = false;
+  state.derivatives_current = false;
+  idtang(console, n, xd, yd, state.ntri, Slice<int>::of(iwork, 16, 6 * n - 15), state.nbrd,
+         Slice<int>::of(iwork, 24 * n + 1, 6 * n), Slice<int>::of(iwork, 6 * n + 1, 18 * n),
+         Slice<int>::of(iwork, 30 * n + 1, n), Slice<float>::of(rwork, 1, n), state.path);
+  iw(5) = state.ntri;
+  iw(6) = state.nbrd;
+  if (state.ntri == 0) return;
+  const auto near_pts = Slice<int>::of(iwork, 27 * n + 1, ncp * n);
+  idcldp(console, n, xd, yd, ncp, near_pts, method, nsel, state.path);
+  if (near_pts(1) == 0) return;
+  state.prepared = true;
+  state.locator.idlc = 0;  // a new triangulation: the locator's tables are rebuilt
+}
+
+// The derivative table of the data.
+[[gnu::noinline]] void derive(State& state, const Mesh& mesh, std::span<int> iwork,
+                              std::span<float> rwork) {
+  const int n = state.ndp, ncp = state.ncp;
+  idpdrv(n, mesh.xd, mesh.yd, mesh.zd, ncp, Slice<int>::of(iwork, 27 * n + 1, ncp * n),
+         Slice<float>::of(rwork, 1, 5 * n));
+  state.derivatives_current = true;
+  state.interpolator.forget();
+}
+
 }  // namespace
 
 void idbvip(common::Console& console, State& state, int md, int ncp, int ndp,
@@ -62,57 +142,33 @@ void idbvip(common::Console& console, State& state, int md, int ncp, int ndp,
     return;
   }
 
-  const int n = ndp;
-  const Coords xd(xd_all.data(), n), yd(yd_all.data(), n), zd(zd_all.data(), n);
-  const auto tri_vtx = Slice<int>::of(iwork, 16, 6 * n - 15);
-  const auto sections = Slice<int>::of(iwork, 6 * n + 1, 18 * n);
-  const auto brd_seg = Slice<int>::of(iwork, 24 * n + 1, 6 * n);
-  const auto near_pts = Slice<int>::of(iwork, 27 * n + 1, ncp * n);
-  const int codes = std::max(31, 27 + ncp) * n;
-  const auto pdrv = Slice<float>::of(rwork, 1, 5 * n);
-
-  if (md == 1) {
-    state.prepared = false;
-    state.derivatives_current = false;
-    idtang(console, n, xd, yd, state.ntri, tri_vtx, state.nbrd, brd_seg, sections,
-           Slice<int>::of(iwork, 30 * n + 1, n), Slice<float>::of(rwork, 1, n), state.path);
-    iw(5) = state.ntri;
-    iw(6) = state.nbrd;
-    if (state.ntri == 0) return;
-    idcldp(console, n, xd, yd, ncp, near_pts, method, nsel, state.path);
-    if (near_pts(1) == 0) return;
-    state.prepared = true;
-    state.locator.idlc = 0;  // a new triangulation: the locator's tables are rebuilt
-  }
+  if (md == 1) prepare(console, state, xd_all, yd_all, iwork, rwork, method, nsel);
   // After a first call that could not triangulate or choose neighbours there is nothing
   // to interpolate with: the output points keep their values.
   if (!state.prepared) return;
 
-  state.locator.path = state.path;
-  state.interpolator.path = state.path;
+  const State::Taken& taken = take(state, xd_all, yd_all, zd_all, iwork, rwork);
+  const Mesh& mesh = taken.mesh;
   if (md <= 2) {
     if (state.recompute_each_call) state.locator.idlc = 0;
     state.locator.previous = 0;  // every call starts with a fresh search
     for (int k = 1; k <= nip; ++k) {
-      idlctn(state.locator, n, xd, yd, state.ntri, tri_vtx, state.nbrd, brd_seg, xi[k - 1],
-             yi[k - 1], iw(codes + k), sections);
+      taken.codes(k) = locate(state.locator, mesh, xi[k - 1], yi[k - 1], taken.sections,
+                              state.path);
     }
   }
 
   // The derivatives depend on the data alone; new values (mode 3) need new ones.
   if (state.recompute_each_call || md != 2 || !state.derivatives_current) {
-    idpdrv(n, xd, yd, zd, ncp, near_pts, pdrv);
-    state.derivatives_current = true;
-    state.interpolator.forget();
+    derive(state, mesh, iwork, rwork);
   }
 
   // Every call computes fresh coefficients. The fast path keeps them from call to call
   // instead, as long as the derivatives stay: they are the same numbers.
-  if (state.path == Path::literal) state.interpolator.idpi = 0;
+  if (state.path == Path::reference) state.interpolator.idpi = 0;
   for (int k = 1; k <= nip; ++k) {
-    float z = 0;
-    idptip(state.interpolator, xd, yd, zd, state.ntri, tri_vtx, state.nbrd, brd_seg, pdrv,
-           iw(codes + k), xi[k - 1], yi[k - 1], z);
+    const float z =
+        interpolate(state.interpolator, mesh, taken.codes(k), xi[k - 1], yi[k - 1], state.path);
     // Derivatives or coefficients beyond single precision (points extremely close, values
     // within a few powers of ten of its largest) overflow into an infinity or no number,
     // whatever the true value: such a point gets no value, as one that cannot be

@@ -58,14 +58,13 @@ class Slice {
 
 using Coords = Slice<const float>;
 
-// Where a step's literal rendering searches or recomputes, a fast path finds the same
-// result, bit for bit, through an index or a kept table. The literal path stays for
-// comparison.
-enum class Path { fast, literal };
+// The reference path scans all triangles, sorts all points and recomputes at every call;
+// the fast path finds the same result, bit for bit, through an index or a kept table. The
+// reference path stays for comparison.
+enum class Path { fast, reference };
 
 // Kept by idlctn between calls, with its record idlc.
 struct Locator {
-  Path path = Path::fast;
   int idlc = 0;  // 0: the section lists and boxes are rebuilt before the next search
   float xs1 = 0, xs2 = 0, ys1 = 0, ys2 = 0;  // section bounds
   std::array<int, 9> listed{};               // triangles listed per section
@@ -87,6 +86,21 @@ struct Locator {
     std::vector<int> start;
     std::vector<Listed> listed_in;
   } buckets;
+  // Fast path: every triangle with its vertices in table order, its box, the triangles
+  // across its edges and the side value above which a point lies in it alone (walk.cpp).
+  // Rebuilt with the sections; usable only where the triangles are shown to cover the
+  // area inside the border once.
+  struct Step {
+    float x[3], y[3];
+    float xmin, xmax, ymin, ymax;
+    double alone;
+    int across[3];  // across the edge from vertex k to the next one; 0 at the border
+  };
+  struct Walk {
+    bool usable = false;
+    std::vector<Step> triangle;  // triangle t at t - 1
+    int last = 0;                // triangle of the last point the walk or search found
+  } walk;
 };
 
 // The polynomial of one location code: reference point, transformation to the local
@@ -99,7 +113,6 @@ struct Polynomial {
 
 // Kept by idptip between calls, with its record idpi.
 struct Interpolator {
-  Path path = Path::fast;
   int idpi = 0;       // location code whose coefficients are held, 0 for none
   Polynomial held;    // its polynomial
   // Fast path: the polynomial of every triangle computed so far; forget() them whenever
@@ -110,6 +123,18 @@ struct Interpolator {
     idpi = 0;
     triangle_known.assign(triangle_known.size(), false);
   }
+};
+
+// The data, the triangulation and the derivative table as the locator and the
+// interpolator read them.
+struct Mesh {
+  int ndp = 0;
+  Coords xd, yd, zd;
+  int ntri = 0;
+  Slice<const int> tri_vtx;
+  int nbrd = 0;
+  Slice<const int> brd_seg;
+  Slice<const float> pdrv;
 };
 
 // Program-wide records of the estimator.
@@ -127,11 +152,25 @@ struct State {
   // The locator's tables and the derivatives depend on the data alone and are computed
   // once per data set. When set, every call rebuilds them as well (for comparison).
   bool recompute_each_call = false;
-  // The path of every step; the literal one is kept for comparison.
+  // The path of every step, handed to each routine; the reference one is kept for
+  // comparison.
   Path path = Path::fast;
 
   Locator locator;
   Interpolator interpolator;
+
+  // What the last call took from its arguments for locating and interpolating, and the
+  // arrays and counts it took them from: a call with the same ones uses them as they are
+  // instead of laying out the work arrays again.
+  struct Taken {
+    const float *xd = nullptr, *yd = nullptr, *zd = nullptr;
+    const int* iwork = nullptr;
+    const float* rwork = nullptr;
+    std::size_t iwork_size = 0, rwork_size = 0;
+    int ncp = 0;
+    Mesh mesh;
+    Slice<int> sections, codes;
+  } taken;
 };
 
 // One diagnostic of the estimator on the console: an empty line, the error record, the
@@ -143,7 +182,7 @@ void error_message(common::Console& console, std::string_view error, std::string
 // Work: edge flags 18*ndp integers, insertion order ndp integers, distances ndp reals.
 void idtang(common::Console& console, int ndp, Coords xd, Coords yd, int& ntri,
             Slice<int> tri_vtx, int& nbrd, Slice<int> brd_seg, Slice<int> edge_flags,
-            Slice<int> order, Slice<float> dist, Path path = Path::fast);
+            Slice<int> order, Slice<float> dist, Path path);
 
 // 1 when the diagonal P3 P4 of the quadrilateral P1 P3 P2 P4 should give way to P1 P2.
 int idxchg(Coords xd, Coords yd, int i1, int i2, int i3, int i4);
@@ -151,7 +190,7 @@ int idxchg(Coords xd, Coords yd, int i1, int i2, int i3, int i4);
 // Chooses ncp neighbour points for every data point. On an error writes its message and
 // sets near_pts(1) to 0.
 void idcldp(common::Console& console, int ndp, Coords xd, Coords yd, int ncp,
-            Slice<int> near_pts, int method, int nsel, Path path = Path::fast);
+            Slice<int> near_pts, int method, int nsel, Path path);
 
 // First and second partial derivatives zx, zy, zxx, zxy, zyy at every data point.
 void idpdrv(int ndp, Coords xd, Coords yd, Coords zd, int ncp, Slice<const int> near_pts,
@@ -161,12 +200,20 @@ void idpdrv(int ndp, Coords xd, Coords yd, Coords zd, int ncp, Slice<const int> 
 // `sections` is the locator's integer area of the integer work array.
 void idlctn(Locator& locator, int ndp, Coords xd, Coords yd, int ntri,
             Slice<const int> tri_vtx, int nbrd, Slice<const int> brd_seg, float x, float y,
-            int& loc_code, Slice<int> sections);
+            int& loc_code, Slice<int> sections, Path path);
 
 // Value of the interpolating surface at (x, y) with location code loc_code.
 void idptip(Interpolator& interpolator, Coords xd, Coords yd, Coords zd, int ntri,
             Slice<const int> tri_vtx, int nbrd, Slice<const int> brd_seg,
-            Slice<const float> pdrv, int loc_code, float x, float y, float& z);
+            Slice<const float> pdrv, int loc_code, float x, float y, float& z, Path path);
+
+// idlctn's work: the location code of (x, y).
+int locate(Locator& locator, const Mesh& mesh, float x, float y, Slice<int> sections,
+           Path path);
+
+// idptip's work: the value at (x, y) with location code loc_code.
+float interpolate(Interpolator& interpolator, const Mesh& mesh, int loc_code, float x, float y,
+                  Path path);
 
 // The estimator's entry: values zi at the output points (xi, yi) from the data points.
 // md 1: new data and output points; 2: same data, new output points; 3: same data and

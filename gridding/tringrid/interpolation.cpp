@@ -173,19 +173,34 @@ double along_v(const Coefficients& p, double v) {
 
 }  // namespace
 
-void idptip(Interpolator& ip, Coords xd, Coords yd, Coords zd, int ntri,
-            Slice<const int> tri_vtx, int nbrd, Slice<const int> brd_seg,
-            Slice<const float> pdrv, int loc_code, float x, float y, float& z) {
-  const Coefficients& p = ip.held.p;
-  if (loc_code <= ntri + nbrd) {
-    if (loc_code != ip.idpi) {
-      if (ip.path == Path::fast && loc_code <= ntri) {
-        kept_triangle_coefficients(ip, xd, yd, zd, tri_vtx, pdrv, loc_code);
-      } else {
-        triangle_coefficients(ip.held, xd, yd, zd, tri_vtx, pdrv, loc_code);
-      }
+namespace {
+
+// Makes the coefficients of loc_code the held ones; out of line, as most points share the
+// code of the point before.
+[[gnu::noinline]] void hold(Interpolator& ip, const Mesh& m, int loc_code, Path path) {
+  if (loc_code <= m.ntri + m.nbrd) {
+    if (path == Path::fast && loc_code <= m.ntri) {
+      kept_triangle_coefficients(ip, m.xd, m.yd, m.zd, m.tri_vtx, m.pdrv, loc_code);
+    } else {
+      triangle_coefficients(ip.held, m.xd, m.yd, m.zd, m.tri_vtx, m.pdrv, loc_code);
     }
-    ip.idpi = loc_code;
+  } else {
+    const int il1 = loc_code / (m.ntri + m.nbrd), il2 = loc_code % (m.ntri + m.nbrd);
+    if (il1 == il2) {
+      strip_coefficients(ip.held, m.xd, m.yd, m.zd, m.brd_seg, m.pdrv, il1);
+    } else {
+      wedge_coefficients(ip.held, m.xd, m.yd, m.zd, m.pdrv, m.brd_seg(3 * il2 - 2));
+    }
+  }
+  ip.idpi = loc_code;
+}
+
+}  // namespace
+
+float interpolate(Interpolator& ip, const Mesh& m, int loc_code, float x, float y, Path path) {
+  if (loc_code != ip.idpi) hold(ip, m, loc_code, path);
+  const Coefficients& p = ip.held.p;
+  if (loc_code <= m.ntri + m.nbrd) {
     double u, v;
     local_uv(ip.held, x, y, u, v);
     const double q0 = along_v(p, v);
@@ -193,27 +208,25 @@ void idptip(Interpolator& ip, Coords xd, Coords yd, Coords zd, int ntri,
     const double q2 = p[2][0] + v * (p[2][1] + v * (p[2][2] + v * p[2][3]));
     const double q3 = p[3][0] + v * (p[3][1] + v * p[3][2]);
     const double q4 = p[4][0] + v * p[4][1];
-    z = float(q0 + u * (q1 + u * (q2 + u * (q3 + u * (q4 + u * p[5][0])))));
-    return;
+    return float(q0 + u * (q1 + u * (q2 + u * (q3 + u * (q4 + u * p[5][0])))));
   }
-
-  const int il1 = loc_code / (ntri + nbrd), il2 = loc_code % (ntri + nbrd);
-  if (il1 == il2) {
-    if (loc_code != ip.idpi) strip_coefficients(ip.held, xd, yd, zd, brd_seg, pdrv, il1);
-    ip.idpi = loc_code;
+  if (loc_code / (m.ntri + m.nbrd) == loc_code % (m.ntri + m.nbrd)) {
     double u, v;
     local_uv(ip.held, x, y, u, v);
     const double q0 = along_v(p, v);
     const double q1 = p[1][0] + v * (p[1][1] + v * (p[1][2] + v * p[1][3]));
     const double q2 = p[2][0] + v * (p[2][1] + v * (p[2][2] + v * p[2][3]));
-    z = float(q0 + u * (q1 + u * q2));
-    return;
+    return float(q0 + u * (q1 + u * q2));
   }
-
-  if (loc_code != ip.idpi) wedge_coefficients(ip.held, xd, yd, zd, pdrv, brd_seg(3 * il2 - 2));
-  ip.idpi = loc_code;
   const double u = double(x) - ip.held.x0, v = double(y) - ip.held.y0;
-  z = float(p[0][0] + v * (p[0][1] + v * p[0][2]) + u * (p[1][0] + v * p[1][1] + u * p[2][0]));
+  return float(p[0][0] + v * (p[0][1] + v * p[0][2]) + u * (p[1][0] + v * p[1][1] + u * p[2][0]));
+}
+
+void idptip(Interpolator& ip, Coords xd, Coords yd, Coords zd, int ntri,
+            Slice<const int> tri_vtx, int nbrd, Slice<const int> brd_seg,
+            Slice<const float> pdrv, int loc_code, float x, float y, float& z, Path path) {
+  z = interpolate(ip, Mesh{0, xd, yd, zd, ntri, tri_vtx, nbrd, brd_seg, pdrv}, loc_code, x, y,
+                  path);
 }
 
 }  // namespace tringrid

@@ -5,15 +5,11 @@
 
 #include "gridding/buckets.h"
 #include "gridding/tringrid/estimator.h"
+#include "gridding/tringrid/walk.h"
 
 namespace tringrid {
 
 namespace {
-
-// Positive when p3 lies to the left of the directed line p1 -> p2.
-double side(double x1, double y1, double x2, double y2, double x3, double y3) {
-  return (x1 - x3) * (y2 - y3) - (y1 - y3) * (x2 - x3);
-}
 
 // Scalar product of p1 - p2 and p3 - p2.
 double spdt(double x1, double y1, double x2, double y2, double x3, double y3) {
@@ -50,7 +46,9 @@ void build_sections(Locator& loc, int ndp, Coords xd, Coords yd, int ntri,
     if (yd(p) < ymin) ymin = yd(p);
     if (yd(p) > ymax) ymax = yd(p);
   }
-  // One third in single precision, multiplied: the bounds are reproducible as stated.
+  // The sections' bounds at a third and two thirds of the extent: one third held in single
+  // precision and multiplied, not a division by 3, so that a point on a bound falls in the
+  // section these exact values give.
   const double third = float(1.0 / 3.0);
   loc.xs1 = float((double(xmin) + xmin + xmax) * third);
   loc.xs2 = float((double(xmin) + xmax + xmax) * third);
@@ -132,9 +130,9 @@ void build_buckets(Locator& loc, int ndp, Coords xd, Coords yd, int ntri) {
 }
 
 // Whether the previous code still holds for (x, y).
-bool previous_holds(const Locator& loc, Coords xd, Coords yd, int ntri,
-                    Slice<const int> tri_vtx, int nbrd, Slice<const int> brd_seg, double x,
-                    double y) {
+[[gnu::noinline]] bool previous_holds(const Locator& loc, Coords xd, Coords yd, int ntri,
+                                      Slice<const int> tri_vtx, int nbrd,
+                                      Slice<const int> brd_seg, double x, double y) {
   const int c = loc.previous;
   if (c < 1) return false;
   if (c <= ntri) return inside(xd, yd, tri_vtx, c, x, y);
@@ -184,10 +182,12 @@ int search_buckets(const Locator& loc, Coords xd, Coords yd, Slice<const int> tr
   return 0;
 }
 
-int search(const Locator& loc, Coords xd, Coords yd, int ntri, Slice<const int> tri_vtx,
-           int nbrd, Slice<const int> brd_seg, float x, float y, Slice<int> sections) {
+// Out of line, as the rebuild below: the walk finds most points without them.
+[[gnu::noinline]] int search(const Locator& loc, Coords xd, Coords yd, int ntri,
+                             Slice<const int> tri_vtx, int nbrd, Slice<const int> brd_seg,
+                             float x, float y, Slice<int> sections, Path path) {
   const bool by_buckets =
-      loc.path == Path::fast && loc.buckets.usable && !std::isnan(x) && !std::isnan(y);
+      path == Path::fast && loc.buckets.usable && !std::isnan(x) && !std::isnan(y);
   const int t = by_buckets ? search_buckets(loc, xd, yd, tri_vtx, x, y)
                            : search_sections(loc, xd, yd, tri_vtx, x, y, sections);
   if (t != 0) return t;
@@ -209,21 +209,48 @@ int search(const Locator& loc, Coords xd, Coords yd, int ntri, Slice<const int> 
   return 1;
 }
 
+[[gnu::noinline]] void rebuild(Locator& locator, const Mesh& m, Slice<int> sections, Path path) {
+  locator.idlc = 1;
+  build_sections(locator, m.ndp, m.xd, m.yd, m.ntri, m.tri_vtx, sections);
+  // Buckets left from an earlier rebuild would describe an earlier triangulation.
+  if (path == Path::fast) {
+    build_buckets(locator, m.ndp, m.xd, m.yd, m.ntri);
+    build_walk(locator.walk, m.ndp, m.xd, m.yd, m.ntri, m.tri_vtx, m.nbrd, m.brd_seg);
+  } else {
+    locator.buckets.usable = false;
+    locator.walk.usable = false;
+  }
+  locator.previous = 0;
+}
+
 }  // namespace
+
+int locate(Locator& locator, const Mesh& m, float x, float y, Slice<int> sections,
+           Path path) {
+  if (locator.idlc == 0) rebuild(locator, m, sections, path);
+  if (locator.previous == 0 ||
+      !previous_holds(locator, m.xd, m.yd, m.ntri, m.tri_vtx, m.nbrd, m.brd_seg, x, y)) {
+    // Grid nodes come row by row: most lie in the triangle of the node before.
+    Locator::Walk& walk = locator.walk;
+    int code = 0;
+    if (path == Path::fast && walk.usable && walk.last != 0) {
+      code = walk_to(walk, walk.last, x, y);
+    }
+    if (code == 0) {
+      code = search(locator, m.xd, m.yd, m.ntri, m.tri_vtx, m.nbrd, m.brd_seg, x, y, sections,
+                    path);
+    }
+    locator.previous = code;
+  }
+  if (locator.previous <= m.ntri) locator.walk.last = locator.previous;
+  return locator.previous;
+}
 
 void idlctn(Locator& locator, int ndp, Coords xd, Coords yd, int ntri,
             Slice<const int> tri_vtx, int nbrd, Slice<const int> brd_seg, float x, float y,
-            int& loc_code, Slice<int> sections) {
-  if (locator.idlc == 0) {
-    locator.idlc = 1;
-    build_sections(locator, ndp, xd, yd, ntri, tri_vtx, sections);
-    if (locator.path == Path::fast) build_buckets(locator, ndp, xd, yd, ntri);
-    locator.previous = 0;
-  }
-  if (!previous_holds(locator, xd, yd, ntri, tri_vtx, nbrd, brd_seg, x, y)) {
-    locator.previous = search(locator, xd, yd, ntri, tri_vtx, nbrd, brd_seg, x, y, sections);
-  }
-  loc_code = locator.previous;
+            int& loc_code, Slice<int> sections, Path path) {
+  loc_code = locate(locator, Mesh{ndp, xd, yd, {}, ntri, tri_vtx, nbrd, brd_seg, {}}, x, y,
+                    sections, path);
 }
 
 }  // namespace tringrid

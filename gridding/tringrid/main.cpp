@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdlib>
 #include <iostream>
+#include <memory>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -25,6 +28,19 @@ namespace {
 // neighbours each.
 constexpr int integer_work = 400000;
 constexpr int real_work = 16000;
+
+// An array of n zeros. The system hands out zeroed pages of a large one as they are first
+// touched, so the estimator, which uses less than a third of its integer work array, does
+// not pay for the rest.
+struct Freed {
+  void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+std::unique_ptr<T[], Freed> zeros(std::size_t n) {
+  T* const p = static_cast<T*>(std::calloc(n, sizeof(T)));
+  if (p == nullptr) throw std::bad_alloc();
+  return std::unique_ptr<T[], Freed>(p);
+}
 
 // Neighbour points per data point: nsel in all, or per quadrant or octant. A product
 // beyond the range of a count is held at its bound, where the estimator's parameter
@@ -78,8 +94,10 @@ void tringrid_run(common::Console& console, std::ostream& err) {
     yd[p - 1] = points.y(p);
     zd[p - 1] = points.z(p);
   }
-  std::vector<int> iwork(integer_work);
-  std::vector<float> rwork(real_work);
+  const auto iwork_zeros = zeros<int>(integer_work);
+  const auto rwork_zeros = zeros<float>(real_work);
+  const std::span<int> iwork(iwork_zeros.get(), integer_work);
+  const std::span<float> rwork(rwork_zeros.get(), real_work);
   tringrid::State state;
   gridding::NodeValues zg;
   // One output point per call: the first node builds the triangulation and neighbour

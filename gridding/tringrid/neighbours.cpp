@@ -8,6 +8,7 @@
 
 #include "common/textout.h"
 #include "gridding/distance_order.h"
+#include "gridding/sector_selection.h"
 #include "gridding/sectors.h"
 #include "gridding/tringrid/estimator.h"
 
@@ -42,55 +43,35 @@ void idcldp(common::Console& console, int ndp, Coords xd, Coords yd, int ncp,
     points->y(p) = yd(p);
   }
   // Every data point sorts the others by squared distance with the index sort, itself
-  // last (key 1e30). The literal path forms every key and sorts them all; the fast one
+  // last (key 1e30). The reference path forms every key and sorts them all; the fast one
   // searches buckets ring by ring outwards and visits the points in the index sort's own
   // order as far as the choice reads it, running the sort where equal keys could matter.
-  gridding::DistanceOrder order(
-      *points, path == Path::literal ? gridding::Selection::literal : gridding::Selection::indexed,
-      gridding::Key::squared_distance);
+  gridding::DistanceOrder order(*points,
+                                path == Path::reference ? gridding::Selection::full_sort
+                                                        : gridding::Selection::indexed,
+                                gridding::Key::squared_distance);
   std::array<int, max_neighbours + 1> chosen{};  // chosen(1..ncp)
 
   for (int p = 1; p <= ndp; ++p) {
     const float x1 = xd(p), y1 = yd(p);
     order.start(x1, y1, p);
-    int taken = 0;
-    auto listed = [&](int l) {
-      for (int c = 1; c <= taken; ++c) {
-        if (chosen[c] == l) return true;
-      }
-      return false;
-    };
     if (by_sectors) {
-      gridding::SectorCounts counts(method, nsel);
-      auto sector_of = [&](int l) { return gridding::sector(method, xd(l), yd(l), x1, y1); };
-      gridding::visit_nearest_first(
-          order, [&](int l) { return l != p && counts.open(sector_of(l)); },
-          [&](int l) {
-            if (l == p) return true;
-            const int s = sector_of(l);
-            if (counts.open(s)) {
-              counts.take(s);
-              chosen[++taken] = l;
-            }
-            return taken < ncp;
-          });
-      // Sectors with too few points are made up by the nearest remaining points.
-      if (taken < ncp) {
-        gridding::visit_nearest_first(
-            order, [&](int l) { return l != p && !listed(l); },
-            [&](int l) {
-              if (l != p && !listed(l)) chosen[++taken] = l;
-              return taken < ncp;
-            });
-      }
+      const gridding::SectorSelection selection = {
+          .method = method, .nsel = nsel, .ntot = ncp, .excluded = p};
+      gridding::select_by_sectors(order, x1, y1, selection, chosen);
     } else {
+      // The key 1e30 sorts the point itself last only while the others lie less than 1e15
+      // away; farther apart it could come first, and as its own neighbour it would make
+      // every list look collinear. It is never taken.
+      int taken = 0;
       gridding::visit_nearest_first(
-          order, [&](int) { return true; },
+          order, [&](int l) { return l != p; },
           [&](int l) {
-            chosen[++taken] = l;
+            if (l != p) chosen[++taken] = l;
             return taken < ncp;
           });
     }
+    auto listed = [&](int l) { return gridding::listed(chosen, ncp, l); };
 
     // The estimate needs two neighbours off one line through the point.
     const double dx1 = xd(chosen[1]) - double(x1), dy1 = yd(chosen[1]) - double(y1);

@@ -178,6 +178,46 @@ bool sort_distinct(int ndp, Slice<int> order, Slice<float> dist) {
   return true;
 }
 
+// Squared distance of points i < j as the scan for the closest pair forms it.
+double squared_distance(Coords xd, Coords yd, int i, int j) {
+  return sq(double(xd(j)) - xd(i)) + sq(double(yd(j)) - yd(i));
+}
+
+// Fast path of the scan for the closest pair, with the same pair: the first in scan order
+// of least squared distance. With the points sorted by x, each is compared with the ones
+// after it until the x distance alone exceeds the least distance so far; ties stay in.
+// False where a coordinate is not finite, or where two points are identical as the scan
+// tells them: the scan then reports the first such pair.
+bool closest_pair(int ndp, Coords xd, Coords yd, int& ip1, int& ip2, double& d12) {
+  std::vector<int> by_x(static_cast<std::size_t>(ndp));
+  for (int p = 1; p <= ndp; ++p) {
+    if (!std::isfinite(xd(p)) || !std::isfinite(yd(p))) return false;
+    by_x[static_cast<std::size_t>(p - 1)] = p;
+  }
+  std::sort(by_x.begin(), by_x.end(), [&](int p, int q) { return xd(p) < xd(q); });
+  double least = INFINITY;
+  int first = 0, second = 0;
+  for (std::size_t a = 0; a < by_x.size(); ++a) {
+    const int p = by_x[a];
+    for (std::size_t b = a + 1; b < by_x.size(); ++b) {
+      const int q = by_x[b];
+      if (sq(double(xd(q)) - xd(p)) > least) break;
+      const int i = std::min(p, q), j = std::max(p, q);
+      const double d = squared_distance(xd, yd, i, j);
+      if (d < least || (d == least && (i < first || (i == first && j < second)))) {
+        least = d;
+        first = i;
+        second = j;
+      }
+    }
+  }
+  if (float(least) == 0) return false;
+  ip1 = first;
+  ip2 = second;
+  d12 = least;
+  return true;
+}
+
 std::string ndp_counts(int ndp) { return "   NDP =" + fmt_int(ndp, 5); }
 
 void fail(common::Console& console, std::string_view error, const std::string& counts,
@@ -228,22 +268,25 @@ void idtang(common::Console& console, int ndp, Coords xd, Coords yd, int& ntri,
   // distance is 0 in single precision, as the later steps hold it, are identical: no
   // triangle or derivative can be formed between them.
   int ip1 = 1, ip2 = 2;
-  double d12 = sq(double(xd(2)) - xd(1)) + sq(double(yd(2)) - yd(1));
-  for (int i = 1; i <= ndp - 1; ++i) {
-    for (int j = i + 1; j <= ndp; ++j) {
-      const double d = sq(double(xd(j)) - xd(i)) + sq(double(yd(j)) - yd(i));
-      if (float(d) == 0) {
-        fail(console, " ***   IDENTICAL DATA POINTS.",
-             ndp_counts(ndp) + "     IP1 =" + fmt_int(i, 5) + "     IP2 =" + fmt_int(j, 5) +
-                 "     XD =" + fmt_frac_exp(xd(i), 12, 4) + "     YD =" +
-                 fmt_frac_exp(yd(i), 12, 4),
-             ntri);
-        return;
-      }
-      if (d < d12) {
-        ip1 = i;
-        ip2 = j;
-        d12 = d;
+  double d12 = 0;
+  if (path == Path::reference || !closest_pair(ndp, xd, yd, ip1, ip2, d12)) {
+    d12 = squared_distance(xd, yd, 1, 2);
+    for (int i = 1; i <= ndp - 1; ++i) {
+      for (int j = i + 1; j <= ndp; ++j) {
+        const double d = squared_distance(xd, yd, i, j);
+        if (float(d) == 0) {
+          fail(console, " ***   IDENTICAL DATA POINTS.",
+               ndp_counts(ndp) + "     IP1 =" + fmt_int(i, 5) + "     IP2 =" + fmt_int(j, 5) +
+                   "     XD =" + fmt_frac_exp(xd(i), 12, 4) + "     YD =" +
+                   fmt_frac_exp(yd(i), 12, 4),
+               ntri);
+          return;
+        }
+        if (d < d12) {
+          ip1 = i;
+          ip2 = j;
+          d12 = d;
+        }
       }
     }
   }
@@ -261,7 +304,7 @@ void idtang(common::Console& console, int ndp, Coords xd, Coords yd, int& ntri,
     order(placed) = p;
     dist(placed) = float(sq(xd(p) - xm) + sq(yd(p) - ym));
   }
-  if (path == Path::literal || !sort_distinct(ndp, order, dist)) {
+  if (path == Path::reference || !sort_distinct(ndp, order, dist)) {
     for (int k = 3; k <= ndp - 1; ++k) {
       int m = k;
       for (int l = k + 1; l <= ndp; ++l) {

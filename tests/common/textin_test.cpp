@@ -1,5 +1,9 @@
+// The free-format reader that every input file and console answer goes through: items,
+// separators, null values, repeats and slashes, number forms and their rounding, whole
+// lines and file names, the byte-order mark, and the messages of input errors.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,16 +109,30 @@ TEST(FreeFormatRead, RealsAreRoundedDirectlyIntoEachPrecision) {
   EXPECT_EQ(d3, 1.0);
 }
 
-TEST(FreeFormatRead, OnlyFilesOpen) {
+// A folder is no input file: an input error that says so, or, for a name that is asked for
+// again, no file like a missing one; the reason a name does not open is told.
+TEST(FreeFormatRead, OnlyFilesOpenAndTheReasonIsTold) {
   EXPECT_FALSE(TextInput::open("/no/such/file.dat").has_value());
-  EXPECT_FALSE(TextInput::open(".").has_value());  // a folder is no input file
   EXPECT_FALSE(TextInput::open("     ").has_value());
-  try {
-    TextInput::open_required("    ");
-    ADD_FAILURE() << "a blank name opened";
-  } catch (const InputError& e) {
-    EXPECT_EQ(std::string(e.what()), "\"\": the file cannot be opened for reading");
+  EXPECT_FALSE(TextInput::open(".  ", common::FolderName::missing).has_value());
+  const std::pair<std::function<void()>, std::string> errors[] = {
+      {[] { TextInput::open_required("    "); }, "\"\": the file cannot be opened for reading"},
+      {[] { TextInput::open(".  "); }, ".: the name is a folder, not a file"},
+      {[] { TextInput::open_required("/"); }, "/: the name is a folder, not a file"},
+  };
+  for (const auto& [open, message] : errors) {
+    try {
+      open();
+      ADD_FAILURE() << "opened: " << message;
+    } catch (const InputError& e) {
+      EXPECT_EQ(e.message(), message);
+    }
   }
+  const std::pair<const char*, const char*> reasons[] = {
+      {"/no/such/file.dat", "the file does not exist"},
+      {".", "the name is a folder, not a file"},
+      {"     ", "no file name was given"}};
+  for (const auto& [name, reason] : reasons) EXPECT_EQ(TextInput::why_not_opened(name), reason);
 }
 
 TEST(FreeFormatRead, WholeLinesAreCutOrPadded) {
@@ -124,6 +142,60 @@ TEST(FreeFormatRead, WholeLinesAreCutOrPadded) {
   EXPECT_EQ(input.read_line(8, "solver"), "short   ");
   EXPECT_TRUE(input.at_end());
   EXPECT_THROW(input.read_line(8, "x"), InputError);
+}
+
+// Every line a reader gets from `text`, with its number, and the message that ends them.
+std::vector<std::string> lines_read(const std::string& text) {
+  std::istringstream in(text);
+  TextInput input(in, "f");
+  std::vector<std::string> lines;
+  lines.push_back(input.at_end() ? "at end" : "not at end");
+  try {
+    for (;;) {
+      const std::string line = input.read_line(12, "x");
+      lines.push_back(std::to_string(input.line_number()) + ":" + line);
+    }
+  } catch (const InputError& e) {
+    lines.push_back(e.message());
+  }
+  return lines;
+}
+
+// The byte-order mark EF BB BF at the very start of an input is skipped: the reader gets
+// what it gets from the input without it. Anywhere else, and bytes that only begin like it,
+// are text.
+TEST(FreeFormatRead, ByteOrderMarkAtTheStartIsSkipped) {
+  const std::string mark = "\xEF\xBB\xBF";
+  for (const std::string text : {"40\n1 2\n", "", "\n", "\r\n", "x"}) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    EXPECT_EQ(lines_read(mark + text), lines_read(text));
+  }
+  const std::vector<std::pair<std::string, std::vector<std::string>>> kept = {
+      {"\xEF\xBB", {"not at end", "1:\xEF\xBB          ", "f, line 2: unexpected end of "
+                                                      "file, expected a line (x)"}},
+      {"\xEF\xBBx\r\n", {"not at end", "1:\xEF\xBBx         ", "f, line 2: unexpected end "
+                                                          "of file, expected a line (x)"}},
+      {"\xEF\n", {"not at end", "1:\xEF           ", "f, line 2: unexpected end of file, "
+                                                  "expected a line (x)"}},
+      // Only one mark is skipped.
+      {mark + mark + "x\n", {"not at end", "1:\xEF\xBB\xBFx        ", "f, line 2: unexpected "
+                                                               "end of file, expected a line (x)"}},
+      {"\n" + mark, {"not at end", "1:            ", "2:\xEF\xBB\xBF         ",
+                      "f, line 3: unexpected end of file, expected a line (x)"}},
+  };
+  for (const auto& [text, lines] : kept) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    EXPECT_EQ(lines_read(text), lines);
+  }
+
+  // A free-format read and a file name read on the first line.
+  std::istringstream numbers(mark + "40 points\n");
+  TextInput points(numbers, "wells.dat");
+  int npts = 0;
+  points.read_one(npts, "number of points");
+  EXPECT_EQ(npts, 40);
+  std::istringstream answers(mark + "names.dat\n");
+  EXPECT_EQ(TextInput(answers, "console answer").read_file_name(9, "name"), "names.dat");
 }
 
 // A control character anywhere in a file name's field is an input error naming the answer,
@@ -155,8 +227,42 @@ TEST(FreeFormatRead, FileNamesHoldNoControlCharacters) {
   std::istringstream in("h\xc3\xb6he.dat\nlong.dat\x01\n");
   TextInput input(in, "names");
   EXPECT_EQ(input.read_file_name(12, "model"), common::fit("h\xc3\xb6he.dat", 12));
-  // Only the field counts: what is cut off is no part of the name.
-  EXPECT_EQ(input.read_file_name(8, "solver"), "long.dat");
+  // A name is whole beyond its field, and so is the check.
+  EXPECT_THROW(input.read_file_name(8, "solver"), InputError);
+}
+
+// A file name is blank-padded to its field but never cut: a longer name is kept whole,
+// without its trailing blanks, whether a whole line or a free-format text.
+TEST(FreeFormatRead, FileNamesAreWholeWhateverTheirLength) {
+  const std::string deep = "projects/valley/scenario_A/" + std::string(60, 'x') + "/model.dat";
+  const struct {
+    std::string line;
+    std::size_t length;
+    std::string name;
+  } cases[] = {
+      {"model.dat\n", 12, "model.dat   "},
+      {"model.dat     \n", 9, "model.dat"},  // blanks beyond the field are none of the name
+      {"model.dat  x\r\n", 12, "model.dat  x"},
+      {"model.dat   comment\n", 12, "model.dat   comment"},
+      {"a b" + std::string(80, 'c') + "  \r\n", 80, "a b" + std::string(80, 'c')},
+      {deep + "\n", 80, deep},
+      {deep + "   \n", 60, deep},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::istringstream in(c.line);
+    EXPECT_EQ(TextInput(in, "names").read_file_name(c.length, "model"), c.name);
+  }
+  const std::string plain(90, 's');
+  std::istringstream in("'" + deep + "  ' comment\n" + plain + ",next\nperm\n");
+  TextInput input(in, "console answer");
+  std::string stem;
+  input.read().name(stem, 80, "stem");
+  EXPECT_EQ(stem, deep);
+  input.read().name(stem, 80, "stem");
+  EXPECT_EQ(stem, plain);
+  input.read().name(stem, 80, "stem");
+  EXPECT_EQ(stem, common::fit("perm", 80));
 }
 
 // The program frame prints an input error whole, whatever bytes it holds.

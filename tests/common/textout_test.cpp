@@ -3,12 +3,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "common/error.h"
 #include "common/textout.h"
+#include "tests/support/run.h"
 
 namespace {
 
@@ -137,6 +140,39 @@ TEST(FreeFormatWrite, ReadsBackAsPrintfRounds) {
     std::snprintf(expected, sizeof expected, "%.8e", static_cast<double>(single));
     ASSERT_EQ(std::strtod(free_real(single).c_str(), nullptr), std::strtod(expected, nullptr))
         << single << " " << free_real(single);
+  }
+}
+
+// An output file is checked without changing anything: an existing file keeps its bytes, a
+// new name leaves no file behind, and a link to a file not yet there stays. A file that
+// cannot be created gives the error of creating it.
+TEST(OutputFile, CheckedWithoutChangingAnything) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  test::write_file(dir / "old.out", "kept\n");
+  fs::create_symlink(dir / "target.out", dir / "link.out");
+  for (const char* name : {"old.out", "new.out", "link.out"}) {
+    common::check_creatable((dir / name).string() + "   ");
+  }
+  EXPECT_EQ(test::read_file(dir / "old.out"), "kept\n");
+  EXPECT_FALSE(fs::exists(dir / "new.out"));
+  EXPECT_TRUE(fs::is_symlink(dir / "link.out"));
+
+  for (const std::string& name : {(dir / "no" / "x.out").string(), std::string("   "),
+                                  dir.path().string()}) {
+    std::string checked, created;
+    try {
+      common::check_creatable(name);
+    } catch (const common::InputError& e) {
+      checked = e.message();
+    }
+    try {
+      common::OutFile file(name);
+    } catch (const common::InputError& e) {
+      created = e.message();
+    }
+    EXPECT_NE(checked.find(": the file cannot be created"), std::string::npos) << name;
+    EXPECT_EQ(checked, created);
   }
 }
 

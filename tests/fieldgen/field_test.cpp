@@ -110,6 +110,38 @@ TEST(Rescaling, FieldWithoutSpreadIsAnInputError) {
   EXPECT_THROW(fieldgen::make_realization(*s, 1), common::InputError);
 }
 
+// Three equal cells and one below them: the cells' logarithms lie as close above the mean
+// as a sample standard deviation s allows, s / sqrt(4) = s / 2 (here 0.5, 0.5, 0.5, -1.5
+// for s = 1). With a mean of 0 the answers take s up to 2 * 38.53184; at 77.06 the three
+// values are 10^38.53, still within single precision, and the fourth, 10^-115.59, is 0.
+TEST(Rescaling, LeastLargestLogarithmIsHalfTheSpreadOnFourCells) {
+  for (const auto& [log_std, zeros] : {std::pair{1.0, 0}, std::pair{77.06, 1}}) {
+    fieldgen::Field field;
+    field(1, 1) = field(2, 1) = field(1, 2) = 1.0;
+    field(2, 2) = 0.0;
+    fieldgen::correct(field, 2, 2, log_std, 0.0);
+    EXPECT_NEAR(std::log10(field(1, 1)), 0.5 * log_std, 1e-12 * log_std);
+    EXPECT_NEAR(std::log10(field(2, 2)), -1.5 * log_std, 1e-12 * log_std);
+    EXPECT_EQ(fieldgen::check_single_precision(field, 2, 2, 1, "r.1"), zeros) << log_std;
+  }
+}
+
+TEST(Rescaling, ScaledLogarithmBeyondDoubleIsAnInputError) {
+  // 1e308 times a standardised value above 1.8 overflows; the mean of the scaled values,
+  // and every value after it, would be infinite or not a number.
+  fieldgen::Field field;
+  const double values[4] = {0.1, 0.2, 0.3, 0.9};
+  for (int c = 0; c < 4; ++c) field(c % 2 + 1, c / 2 + 1) = values[c];
+  try {
+    fieldgen::correct(field, 2, 2, 1e308, -1e308);
+    ADD_FAILURE() << "no error";
+  } catch (const common::InputError& e) {
+    EXPECT_EQ(e.message(),
+              "the standard deviation of the base-10 logarithm is too large to rescale the "
+              "field: its scaled logarithm exceeds double precision");
+  }
+}
+
 // Normalised semivariogram of realizations 1 to 10 along x or y at lags of 1 to 99 cells:
 // half the mean squared difference of cell pairs over the sample variance, averaged over
 // the realizations.

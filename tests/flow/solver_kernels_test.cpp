@@ -25,7 +25,7 @@ namespace {
 
 using flow::State;
 
-// ---- The algorithms as stated, one cell at a time -------------------------------------
+// ---- The reference: each algorithm written plainly, one cell at a time -----------------
 
 struct Reference {
   bool thresholds;

@@ -1,7 +1,8 @@
 // Differential fuzz target of the neighbour selection of idwgrid and kriging: at every node
-// of the grid, the literal order (all distances and the whole index sort) and the indexed
-// one (buckets searched ring by ring) must give the same idwgrid estimate (power 2) and the
-// same kriging neighbour list, to the bit, for every selection method 1 to 4 and several nsel.
+// of the grid, the order of the full sort (all distances and the whole index sort) and the
+// indexed one (buckets searched ring by ring) must give the same idwgrid estimate (power 2)
+// and the same kriging neighbour list, to the bit, for every selection method 1 to 4 and
+// several nsel.
 //
 // An input is one of idwgrid or kriging (container.h): the answers name the point file and
 // the grid definition file, then give nsel; the rest of them is not used. nsel is tried as
@@ -29,7 +30,7 @@ namespace {
 using gridding::DistanceOrder;
 using gridding::Selection;
 
-// The literal order sorts all points at every node; these keep a run short.
+// The full sort sorts all points at every node; these keep a run short.
 constexpr long long max_nodes_checked = 1024;
 constexpr long long max_work = 1 << 18;
 
@@ -65,8 +66,8 @@ bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 void differ(const char* what, int method, int nsel, float xp, float yp) {
   std::fprintf(stderr,
-               "gws fuzz: %s differs between the literal and the indexed selection: method %d, "
-               "nsel %d, node (%.9g, %.9g)\n",
+               "gws fuzz: %s differs between the full sort's and the indexed selection: "
+               "method %d, nsel %d, node (%.9g, %.9g)\n",
                what, method, nsel, xp, yp);
   std::abort();
 }
@@ -106,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const long long nodes = static_cast<long long>(c->grid.nx) * c->grid.ny;
   if (nodes > max_nodes_checked || nodes * c->points.npts > max_work) return -1;
 
-  DistanceOrder orders[2] = {DistanceOrder(c->points, Selection::literal),
+  DistanceOrder orders[2] = {DistanceOrder(c->points, Selection::full_sort),
                              DistanceOrder(c->points, Selection::indexed)};
   for (int nsel : c->nsels) {
     for (int method = gridding::method_nearest; method <= gridding::method_nearest_uncapped;

@@ -1,5 +1,5 @@
-// The indexed selection against the literal one (all distances and the whole index sort
-// for every node), on data full of equal distances and on scattered data.
+// The indexed selection against that of the full sort (all distances and the whole index
+// sort for every node), on data full of equal distances and on scattered data.
 #include "gridding/distance_order.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 namespace {
 
 using gridding::DistanceOrder;
+using gridding::Key;
 using gridding::Points;
 using gridding::Selection;
 
@@ -120,37 +122,56 @@ std::vector<std::pair<float, float>> nodes_for(const Points& points) {
 
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-TEST(DistanceOrder, WalkingEveryPointGivesTheIndexSortOrder) {
-  for (const DataSet& set : data_sets()) {
-    const Points& points = set.points;
-    DistanceOrder order(points);
-    common::Array1<float, 1, gridding::max_points> dist;
-    common::Array1<int, 1, gridding::max_points> idx;
-    for (const auto& [xp, yp] : nodes_for(points)) {
-      for (int p = 1; p <= points.npts; ++p) {
-        dist(p) = gridding::distance(points.x(p), points.y(p), xp, yp);
-      }
-      gridding::qsort(points.npts, dist, idx);
-      std::vector<int> expected, walked;
-      for (int p = 1; p <= points.npts; ++p) expected.push_back(idx(p));
-      order.start(xp, yp);
-      gridding::visit_nearest_first(
-          order, [](int) { return true; },
-          [&](int p) {
-            walked.push_back(p);
-            EXPECT_EQ(order.dist(p), dist(p));
-            return true;
-          });
-      ASSERT_EQ(walked, expected) << set.name << ", node " << xp << " " << yp;
+struct Node {
+  float x, y;
+  int centre = 0;  // a data point on the node, with the key 1e30 as in tringrid
+};
+
+// Walking every point with each group of equal keys put into order gives the index sort of
+// all keys, computed here afresh for every node.
+void expect_index_sort_order(const Points& points, const std::vector<Node>& nodes, Key key,
+                             const std::string& name) {
+  DistanceOrder order(points, Selection::indexed, key);
+  order.check_every_walk();
+  common::Array1<float, 1, gridding::max_points> dist;
+  common::Array1<int, 1, gridding::max_points> idx;
+  for (const Node& node : nodes) {
+    for (int p = 1; p <= points.npts; ++p) {
+      dist(p) = p == node.centre ? 1.0e30f
+                : key == Key::distance
+                    ? gridding::distance(points.x(p), points.y(p), node.x, node.y)
+                    : gridding::squared_distance(points.x(p), points.y(p), node.x, node.y);
     }
+    gridding::qsort(points.npts, dist, idx);
+    std::vector<int> expected, walked;
+    for (int p = 1; p <= points.npts; ++p) expected.push_back(idx(p));
+    order.start(node.x, node.y, node.centre);
+    gridding::visit_nearest_first(
+        order, [](int) { return true; },
+        [&](int p) {
+          walked.push_back(p);
+          EXPECT_EQ(order.dist(p), dist(p));
+          return true;
+        });
+    ASSERT_EQ(walked, expected) << name << ", node " << node.x << " " << node.y << ", centre "
+                                << node.centre;
   }
 }
 
-TEST(DistanceOrder, IndexedSelectionsEqualTheLiteralOnes) {
+TEST(DistanceOrder, WalkingEveryPointGivesTheIndexSortOrder) {
+  for (const DataSet& set : data_sets()) {
+    std::vector<Node> nodes;
+    for (const auto& [xp, yp] : nodes_for(set.points)) nodes.push_back({xp, yp});
+    expect_index_sort_order(set.points, nodes, Key::distance, set.name);
+  }
+}
+
+TEST(DistanceOrder, IndexedSelectionsEqualThoseOfTheFullSort) {
   for (const DataSet& set : data_sets()) {
     const Points& points = set.points;
-    DistanceOrder literal(points, Selection::literal);
+    DistanceOrder full_sort(points, Selection::full_sort);
     DistanceOrder indexed(points);
+    indexed.check_every_walk();
     for (const auto& [xp, yp] : nodes_for(points)) {
       for (int method = 1; method <= 4; ++method) {
         for (int nsel : {0, 1, 2, 3, 6, 16}) {
@@ -158,15 +179,15 @@ TEST(DistanceOrder, IndexedSelectionsEqualTheLiteralOnes) {
                                     std::to_string(yp) + ", method " + std::to_string(method) +
                                     ", nsel " + std::to_string(nsel);
           for (float power : {0.0f, 2.0f, 3.5f}) {
-            float z_literal = -1, z_indexed = -1;
-            gridding::idwnode(literal, nsel, xp, yp, z_literal, power, method);
+            float z_full_sort = -1, z_indexed = -1;
+            gridding::idwnode(full_sort, nsel, xp, yp, z_full_sort, power, method);
             gridding::idwnode(indexed, nsel, xp, yp, z_indexed, power, method);
-            ASSERT_TRUE(same_bits(z_literal, z_indexed))
-                << where << ", power " << power << ": " << z_literal << " " << z_indexed;
+            ASSERT_TRUE(same_bits(z_full_sort, z_indexed))
+                << where << ", power " << power << ": " << z_full_sort << " " << z_indexed;
           }
           if (gridding::search_target(nsel, points.npts, method) > gridding::max_neighbours) continue;
           gridding::NeighbourArray xs[2], ys[2], zs[2];
-          const int n0 = gridding::search(literal, nsel, xp, yp, method, xs[0], ys[0], zs[0]);
+          const int n0 = gridding::search(full_sort, nsel, xp, yp, method, xs[0], ys[0], zs[0]);
           const int n1 = gridding::search(indexed, nsel, xp, yp, method, xs[1], ys[1], zs[1]);
           ASSERT_EQ(n0, n1) << where;
           for (int n = 1; n <= n0; ++n) {
@@ -181,21 +202,22 @@ TEST(DistanceOrder, IndexedSelectionsEqualTheLiteralOnes) {
 }
 
 // Coordinates that are infinite or not a number give distances that do not order; such
-// data take the literal path, which must stay inside its arrays.
-TEST(DistanceOrder, CoordinatesThatAreNotFiniteTakeTheLiteralPath) {
+// data take the full sort, which must stay inside its arrays.
+TEST(DistanceOrder, CoordinatesThatAreNotFiniteTakeTheFullSort) {
   const float inf = INFINITY, nan = NAN;
   Points points;
   for (int k = 0; k < 40; ++k) add(points, static_cast<float>(k % 7), static_cast<float>(k / 7), static_cast<float>(k));
   add(points, inf, 2, 100);
   add(points, 3, nan, 200);
-  DistanceOrder literal(points, Selection::literal), indexed(points);
+  DistanceOrder full_sort(points, Selection::full_sort), indexed(points);
+  indexed.check_every_walk();
   const std::pair<float, float> nodes[] = {{2.5f, 2.5f}, {nan, 1}, {inf, -inf}, {0, 0}, {-1e38f, 3e38f}};
   for (const auto& [xp, yp] : nodes) {
     for (int method = 1; method <= 4; ++method) {
-      float z_literal = -1, z_indexed = -1;
-      gridding::idwnode(literal, 3, xp, yp, z_literal, 2, method);
+      float z_full_sort = -1, z_indexed = -1;
+      gridding::idwnode(full_sort, 3, xp, yp, z_full_sort, 2, method);
       gridding::idwnode(indexed, 3, xp, yp, z_indexed, 2, method);
-      EXPECT_TRUE(same_bits(z_literal, z_indexed)) << "node " << xp << " " << yp << ", method " << method;
+      EXPECT_TRUE(same_bits(z_full_sort, z_indexed)) << "node " << xp << " " << yp << ", method " << method;
       gridding::NeighbourArray xs, ys, zs;
       EXPECT_EQ(gridding::search(indexed, 3, xp, yp, method, xs, ys, zs),
                 gridding::search_target(3, points.npts, method));
@@ -206,23 +228,24 @@ TEST(DistanceOrder, CoordinatesThatAreNotFiniteTakeTheLiteralPath) {
 }  // namespace
 
 // Both selections of every method around each node, compared bit for bit.
-void expect_literal_selections(const Points& points,
+void expect_full_sort_selections(const Points& points,
                                const std::vector<std::pair<float, float>>& nodes,
                                const std::string& name) {
-  DistanceOrder literal(points, Selection::literal), indexed(points);
+  DistanceOrder full_sort(points, Selection::full_sort), indexed(points);
+  indexed.check_every_walk();
   for (const auto& [xp, yp] : nodes) {
     for (int method = 1; method <= 4; ++method) {
       for (int nsel : {1, 2, 3}) {
         const std::string where = name + ", node " + std::to_string(xp) + " " +
                                   std::to_string(yp) + ", method " + std::to_string(method) +
                                   ", nsel " + std::to_string(nsel);
-        float z_literal = -1, z_indexed = -1;
-        gridding::idwnode(literal, nsel, xp, yp, z_literal, 2, method);
+        float z_full_sort = -1, z_indexed = -1;
+        gridding::idwnode(full_sort, nsel, xp, yp, z_full_sort, 2, method);
         gridding::idwnode(indexed, nsel, xp, yp, z_indexed, 2, method);
-        EXPECT_TRUE(same_bits(z_literal, z_indexed)) << where << ": " << z_literal << " " << z_indexed;
+        EXPECT_TRUE(same_bits(z_full_sort, z_indexed)) << where << ": " << z_full_sort << " " << z_indexed;
         gridding::NeighbourArray xs[2], ys[2], zs[2];
         std::vector<float> selected[2];
-        const int n0 = gridding::search(literal, nsel, xp, yp, method, xs[0], ys[0], zs[0]);
+        const int n0 = gridding::search(full_sort, nsel, xp, yp, method, xs[0], ys[0], zs[0]);
         const int n1 = gridding::search(indexed, nsel, xp, yp, method, xs[1], ys[1], zs[1]);
         for (int n = 1; n <= n0; ++n) selected[0].push_back(zs[0](n));
         for (int n = 1; n <= n1; ++n) selected[1].push_back(zs[1](n));
@@ -235,7 +258,7 @@ void expect_literal_selections(const Points& points,
 // Points a few hundred apart with one or more points very far away: the bounds that let a
 // sector selection stop early must hold at every magnitude of finite coordinates, also where
 // distances or offsets overflow single precision.
-TEST(DistanceOrder, FarPointsGiveTheLiteralSelection) {
+TEST(DistanceOrder, FarPointsGiveTheSelectionOfTheFullSort) {
   const float big = 3e38f;
   const std::pair<const char*, std::vector<std::pair<float, float>>> cases[] = {
       {"west at -1e20", {{-1e20f, 0}}},
@@ -259,7 +282,7 @@ TEST(DistanceOrder, FarPointsGiveTheLiteralSelection) {
     Points points;
     for (const auto& [x, y] : far) add(points, x, y, 0);
     for (const auto& c : cluster) add(points, c[0], c[1], static_cast<float>(points.npts + 1));
-    expect_literal_selections(points, nodes, name);
+    expect_full_sort_selections(points, nodes, name);
   }
 }
 
@@ -267,7 +290,7 @@ TEST(DistanceOrder, FarPointsGiveTheLiteralSelection) {
 // multiples of that number, up or down by almost half of it. Around (0, 0) the point
 // (2, 2) rounds up to 3 and the same key comes for (-3, 0); once (-3, 0) is taken, quadrant
 // 1 still holds (2, 2) although the box reaches only 2.83 into it.
-TEST(DistanceOrder, SubnormalDistancesGiveTheLiteralSelection) {
+TEST(DistanceOrder, SubnormalDistancesGiveTheSelectionOfTheFullSort) {
   const float unit = std::numeric_limits<float>::denorm_min();
   const std::pair<const char*, std::vector<std::pair<int, int>>> cases[] = {
       {"rounded up, west first", {{0, 1}, {1, 0}, {-3, 0}, {2, 2}}},
@@ -283,6 +306,46 @@ TEST(DistanceOrder, SubnormalDistancesGiveTheLiteralSelection) {
     for (const auto& [i, j] : lattice) {
       add(points, unit * static_cast<float>(i), unit * static_cast<float>(j), static_cast<float>(points.npts + 1));
     }
-    expect_literal_selections(points, nodes, name);
+    expect_full_sort_selections(points, nodes, name);
+  }
+}
+
+// Lattices at the scales where single precision changes regime: points 1e-25 to 1e-18
+// apart, whose squared distances are subnormal or round to 0, and points 1e18 to 8e37
+// apart, whose squares or distances overflow to infinity. Each key takes one of a few
+// values, so groups of equal keys lie across the bound of every ring searched. Walked by
+// distance and by squared distance (with and without the point on the node last), and
+// selected by every method.
+TEST(DistanceOrder, LatticesAtEveryScaleGiveTheIndexSortOrder) {
+  const double spacings[] = {1e-25, 1e-24, 1e-23, 3e-23, 1e-22, 3e-22, 1e-21, 1e-20,
+                             1e-19, 1e-18, 1e18,  1e19,  3e19,  1e37,  3e37,  8e37};
+  struct Shape {
+    const char* name;
+    int nx, ny;
+    double first;  // coordinate of the first column and row, in spacings from the origin
+  };
+  const Shape shapes[] = {{"9 by 2", 9, 2, -4}, {"7 by 7", 7, 7, -3}};
+  for (const double spacing : spacings) {
+    for (const Shape& shape : shapes) {
+      std::ostringstream name_stream;
+      name_stream << shape.name << ", " << spacing << " apart";
+      const std::string name = name_stream.str();
+      auto at = [&](double k) { return static_cast<float>((shape.first + k) * spacing); };
+      Points points;
+      for (int j = 0; j < shape.ny; ++j) {
+        for (int i = 0; i < shape.nx; ++i) add(points, at(i), at(j), static_cast<float>(points.npts + 1));
+      }
+      // Nodes on the points, halfway between them and half a spacing outside.
+      std::vector<std::pair<float, float>> grid;
+      for (int j = -1; j <= 2 * shape.ny - 1; ++j) {
+        for (int i = -1; i <= 2 * shape.nx - 1; ++i) grid.push_back({at(i / 2.0), at(j / 2.0)});
+      }
+      std::vector<Node> nodes;
+      for (const auto& [x, y] : grid) nodes.push_back({x, y});
+      for (int p = 1; p <= points.npts; ++p) nodes.push_back({points.x(p), points.y(p), p});
+      expect_index_sort_order(points, nodes, Key::distance, name);
+      expect_index_sort_order(points, nodes, Key::squared_distance, name + ", squared");
+      expect_full_sort_selections(points, grid, name);
+    }
   }
 }

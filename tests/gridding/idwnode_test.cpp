@@ -10,16 +10,17 @@ using gridding::DistanceOrder;
 using gridding::Points;
 using gridding::Selection;
 
-// The estimate of one node by the literal and the indexed path, which must agree.
+// The estimate of one node by the full sort and by the indexed order, which must agree.
 float estimate(const Points& points, int nsel, float xp, float yp, float power, int method,
                float start = 0.0f) {
   float z[2] = {start, start};
-  const Selection selections[2] = {Selection::literal, Selection::indexed};
+  const Selection selections[2] = {Selection::full_sort, Selection::indexed};
   for (int s = 0; s < 2; ++s) {
     DistanceOrder order(points, selections[s]);
+    order.check_every_walk();
     gridding::idwnode(order, nsel, xp, yp, z[s], power, method);
   }
-  EXPECT_EQ(z[0], z[1]) << "literal and indexed estimates differ";
+  EXPECT_EQ(z[0], z[1]) << "full sort and indexed estimates differ";
   return z[0];
 }
 

@@ -16,9 +16,10 @@ using gridding::Selection;
 // The values z of the selected neighbours, in the order of selection, by both paths.
 std::vector<float> selected(const Points& points, int nsel, float xp, float yp, int method) {
   std::vector<float> result[2];
-  const Selection selections[2] = {Selection::literal, Selection::indexed};
+  const Selection selections[2] = {Selection::full_sort, Selection::indexed};
   for (int s = 0; s < 2; ++s) {
     DistanceOrder order(points, selections[s]);
+    order.check_every_walk();
     NeighbourArray xs, ys, zs;
     const int ntot = gridding::search(order, nsel, xp, yp, method, xs, ys, zs);
     for (int n = 1; n <= ntot; ++n) {
@@ -28,7 +29,7 @@ std::vector<float> selected(const Points& points, int nsel, float xp, float yp, 
       EXPECT_EQ(ys(n), points.y(p));
     }
   }
-  EXPECT_EQ(result[0], result[1]) << "literal and indexed selections differ";
+  EXPECT_EQ(result[0], result[1]) << "full sort and indexed selections differ";
   return result[0];
 }
 

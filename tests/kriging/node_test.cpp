@@ -1,4 +1,4 @@
-// A node's estimate from the fast neighbour order against the literal per-node index sort,
+// A node's estimate from the fast neighbour order against the full index sort at every node,
 // on data full of equal distances; and the size of every node's system.
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ TEST(NeighbourCount, SectorsMultiplyAndThePointsLimit) {
   EXPECT_THROW(kriging::neighbour_count(too_many, 57, "console answer"), common::InputError);
 }
 
-TEST(NodeWork, FastNeighbourOrderGivesTheLiteralEstimates) {
+TEST(NodeWork, FastNeighbourOrderGivesTheEstimatesOfTheFullSort) {
   // Points on a lattice, some repeated with other values, so that many neighbours tie in
   // distance from nodes placed on the lattice's symmetry lines.
   const auto points = std::make_unique<gridding::Points>();
@@ -48,8 +48,9 @@ TEST(NodeWork, FastNeighbourOrderGivesTheLiteralEstimates) {
     }
   }
   points->npts = n;
-  gridding::DistanceOrder literal(*points, gridding::Selection::literal);
+  gridding::DistanceOrder full_sort(*points, gridding::Selection::full_sort);
   gridding::DistanceOrder indexed(*points, gridding::Selection::indexed);
+  indexed.check_every_walk();
   struct Setting {
     int nsel, method, model;
   };
@@ -61,7 +62,7 @@ TEST(NodeWork, FastNeighbourOrderGivesTheLiteralEstimates) {
     answers.model = s.model;
     const kriging::Variogram v{1, 1.5f, 4, 0.25f, 30};
     const int nnb = kriging::neighbour_count(answers, n, "console answer");
-    const auto slow = std::make_unique<kriging::NodeWork>(literal, answers, nnb, v);
+    const auto slow = std::make_unique<kriging::NodeWork>(full_sort, answers, nnb, v);
     const auto fast = std::make_unique<kriging::NodeWork>(indexed, answers, nnb, v);
     for (int j = -4; j <= 26; ++j) {
       for (int i = -4; i <= 26; ++i) {

@@ -1,3 +1,5 @@
+// paramfit's inputs: the zone-parameter file and its parameter vector, the name file and
+// the optimization-control file with their defaults and the settings that cannot work.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -191,21 +193,22 @@ TEST(Settings, DefaultsAndModelStem) {
   }
   EXPECT_EQ(paramfit::model_stem_of("valley.dat  comment"), "valley.dat");
   EXPECT_EQ(paramfit::model_stem_of(std::string(60, 'm')), std::string(60, 'm'));
-  EXPECT_EQ(paramfit::model_stem_of(std::string(70, 'm')), std::string(60, 'm'));
+  EXPECT_EQ(paramfit::model_stem_of(std::string(70, 'm')), std::string(70, 'm'));
 }
 
-TEST(NameFile, FiveNamesCutOrPaddedToTheirFields) {
+// Names padded to their fields of 60 or 80 characters; longer ones whole.
+TEST(NameFile, FiveNamesPaddedToTheirFields) {
   test::TempDir dir;
   State s;
   s.name_file = (dir / "NAMEFILE.DAT").string();
-  const std::string long_name(70, 'x');
-  test::write_file(dir / "NAMEFILE.DAT",
-                   "valley.dat\r\nopt.ctl\n" + long_name + "\nzones.dat\nresults.out\n");
+  const std::string name_70(70, 'x'), name_81(81, 'o');
+  test::write_file(dir / "NAMEFILE.DAT", "valley.dat\r\nopt.ctl\n" + name_70 + "\n" + name_81 +
+                                             "  \nresults.out\n");
   paramfit::read_name_file(s);
   EXPECT_EQ(s.flow.model_name, common::fit("valley.dat", 60));
   EXPECT_EQ(s.control_file, common::fit("opt.ctl", 80));
-  EXPECT_EQ(s.obs_file, common::fit(long_name, 80));
-  EXPECT_EQ(s.zone_file, common::fit("zones.dat", 60));
+  EXPECT_EQ(s.obs_file, common::fit(name_70, 80));
+  EXPECT_EQ(s.zone_file, name_81);
   EXPECT_EQ(s.result_file, common::fit("results.out", 60));
 
   test::write_file(dir / "NAMEFILE.DAT", "a\nb\nc\nd\n");

@@ -137,13 +137,7 @@ TEST(StopQuestion, ConsoleTextAndAnswers) {
     common::Console console(out);
     common::TextInput input(in, "console answer");
     paramfit::Terminal t{console, input, err, in, false};
-    bool stopped = false;
-    try {
-      paramfit::ask_stop(t, 3);
-    } catch (const common::ProgramStop& stop) {
-      stopped = true;
-      EXPECT_EQ(stop.status(), 0);
-    }
+    const bool stopped = paramfit::ask_stop(t, 3);
     console.finish();
     EXPECT_EQ(stopped, a.stops) << '"' << a.input << '"';
     const std::string question =

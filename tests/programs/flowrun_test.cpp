@@ -482,14 +482,17 @@ TEST(FlowrunConsole, DialogueAndPanel) {
             std::string::npos);
 }
 
-// A name file that does not open is asked for again; the end of the answers stops the run.
+// A name file that does not open is named with the reason and asked for again; the end of
+// the answers stops the run.
 TEST(FlowrunErrors, NameFileAskedAgainUntilEndOfInput) {
   test::TempDir dir;
   const test::RunResult r = test::run_program("flowrun", dir.path(), "missing.dat\n\n");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "Enter the name of the name-file: \nEnter the name of the name-file: \n"
                    "Enter the name of the name-file: \n");
-  EXPECT_EQ(r.err, "flowrun: console answer, line 3: unexpected end of file, expected a line"
+  EXPECT_EQ(r.err, "flowrun: missing.dat: the file does not exist\n"
+                   "flowrun: \"\": no file name was given\n"
+                   "flowrun: console answer, line 3: unexpected end of file, expected a line"
                    " (name of the name file)\n");
 }
 
@@ -519,8 +522,10 @@ TEST(FlowrunErrors, MissingModelFile) {
   EXPECT_EQ(r.err,
             "flowrun: solver.dat: the file cannot be opened; without its settings no time step "
             "converges\nflowrun: model.dat: the file does not exist\n");
-  // The protocol and observation-result files are opened before the model.
-  EXPECT_EQ(test::read_file(dir / "proto.out"), "");
+  // The protocol and observation-result files are checked before the model, but neither is
+  // created by a run that stops there.
+  EXPECT_FALSE(std::filesystem::exists(dir / "proto.out"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "obs.out"));
 }
 
 // Values beyond the capacities or the grid, and settings that cannot work, are input
@@ -669,6 +674,15 @@ TEST(FlowrunWarnings, ObservationFiles) {
        "flowrun: obs.dat, line 4: unexpected end of file, expected a real number (observation "
        "y); the observation list ends there with the 2 points read before it\n"},
       {"blank lines at the end", good + "\n   \n\n", good, ""},
+      // Names are kept in 10 characters; a quoted name may hold blanks, and the blanks
+      // that pad a name are no part of it.
+      {"names cut to 10 characters",
+       "Piezometer_North_12 10 20 1\n'Piezometer North 13' 40 12 1\n'Piezometer   ' 10 20 1\n",
+       "Piezometer 10 20 1\nPiezometer 40 12 1\nPiezometer 10 20 1\n",
+       "flowrun: obs.dat, line 1: point name \"Piezometer_North_12\" is kept in 10 characters, "
+       "as \"Piezometer\"\n"
+       "flowrun: obs.dat, line 2: point name \"Piezometer North 13\" is kept in 10 characters, "
+       "as \"Piezometer\"\n"},
       {"no newline at the end", good.substr(0, good.size() - 1), good, ""},
       {"more than 200 points", many, two_hundred,
        "flowrun: obs.dat: more than 200 observation points; only the first 200 are read\n"},

@@ -166,17 +166,34 @@ TEST(ParamfitInputs, ErrorsEndTheRunWithStatus2) {
   }
 }
 
-TEST(ParamfitInputs, MissingModelOrZoneFileNamesTheWholeField) {
-  for (const std::string missing : {"valley.dat", "zones.dat"}) {
+// The console shows the whole name field; standard error names the file too, for a run
+// whose console goes to a file. Without its control file the run goes on with every
+// setting 0 and stops at the first model run.
+TEST(ParamfitInputs, MissingFilesAreNamed) {
+  struct Case {
+    std::string missing;
+    int status;
+    std::string console, err;
+  };
+  const Case cases[] = {
+      {"valley.dat", 2, "COULD NOT FIND FILE valley.dat" + std::string(50, ' '),
+       "paramfit: valley.dat: the file does not exist\n"},
+      {"zones.dat", 2, "COULD NOT FIND FILE zones.dat" + std::string(51, ' '),
+       "paramfit: zones.dat: the file does not exist\n"},
+      {"opt.ctl", 1, "NO CONVERGE REACHED! PROGRAM STOPS.",
+       "paramfit: opt.ctl: the file does not exist; without its settings no model run "
+       "converges\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
     test::TempDir dir;
     Problem().write(dir);
-    std::filesystem::remove(dir / missing);
+    std::filesystem::remove(dir / c.missing);
     const auto run = test::run_program("paramfit", dir.path(), "");
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.out.find("COULD NOT FIND FILE " + missing + std::string(60 - missing.size(), ' ')),
-              std::string::npos)
-        << run.out;
-    EXPECT_FALSE(exists(dir, "valley.dat.PRF"));
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.out.find(c.console), std::string::npos) << run.out;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(exists(dir, "valley.dat.PRF"), c.status == 1);
   }
 }
 
@@ -228,6 +245,24 @@ Outcome run_problem(const Problem& p) {
   const std::regex stamp("\n Starting time: [^\n]*\n");
   for (auto& [name, text] : o.files) text = std::regex_replace(text, stamp, "\n");
   return o;
+}
+
+// A point name longer than 10 characters is kept in 10, as in the results; each cut name
+// is told with its line. The run is that of the file with the names cut beforehand.
+TEST(ParamfitInputs, CutPointNamesAreTold) {
+  Problem p;
+  p.control = "50\n0\n1e-9\n1\n1.0\n10\n0.01\n1e-6\n1\ns\n0\n";
+  p.observations = observations_of(p, eight_points);
+  Problem cut = p, whole = p;
+  cut.observations.replace(cut.observations.find("OBS3 "), 5, "Piezometer ");
+  whole.observations.replace(whole.observations.find("OBS3 "), 5, "Piezometer_North_3 ");
+  const Outcome reference = run_problem(cut), run = run_problem(whole);
+  ASSERT_EQ(reference.run.status, 0) << reference.run.err;
+  EXPECT_EQ(reference.run.err, "");
+  EXPECT_EQ(run.run.err, "paramfit: wells.obs, line 3: point name \"Piezometer_North_3\" is kept "
+                         "in 10 characters, as \"Piezometer\"\n");
+  EXPECT_EQ(run.run.status, reference.run.status);
+  EXPECT_EQ(run.files, reference.files);
 }
 
 // An observation file that ends before its end at a bad record, or at one cut short by the

@@ -597,7 +597,8 @@ TEST(TransrunInput, WrongNameFileIsAskedForAgainOnAClearedScreen) {
             "\r\x1b[10;21H NUMBER OF TIME STEPS ....:  2"
             "\r\x1b[13;21H SIMULATION TIME ......[D]:  0.500000000"
             "\r\x1b[13;21H SIMULATION TIME ......[D]:  1.00000000\n");
-  EXPECT_EQ(o.run.err, two_cell_step_warning);
+  // The wrong answer is named at once, below the cleared screen, with the reason.
+  EXPECT_EQ(o.run.err, "transrun: wrong.txt: the file does not exist\n" + two_cell_step_warning);
 }
 
 // The free-format layout: every read starts on a new line and ignores the rest of its
@@ -721,7 +722,8 @@ TEST(TransrunInput, MissingFilesAndTheEndOfTheAnswers) {
       {"no answer at all", "model.dat\nbtc.dat\nconc.dat\n", "",
        "console answer, line 1: unexpected end of file, expected a line (name of the name-file)"},
       {"answers end after a wrong name", "model.dat\nbtc.dat\nconc.dat\n", "wrong.txt\n",
-       "console answer, line 2: unexpected end of file"},
+       "console answer, line 2: unexpected end of file",
+       "transrun: wrong.txt: the file does not exist\n"},
       {"control character in the answer", "model.dat\nbtc.dat\nconc.dat\n",
        std::string("names.txt\0\n", 11),
        "console answer, line 1: expected a file name without control characters (name of the "

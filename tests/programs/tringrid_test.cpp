@@ -1,3 +1,5 @@
+// tringrid end to end: answers on standard input, point and grid definition files in, grid
+// value file, progress line and the estimator's messages out.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -83,6 +83,31 @@ const Row rows[] = {
      .err = "tringrid: grid nodes left at 0.0 for identical data points or data points all on "
             "one line: 9\n",
      .files = {{"out.grd", zeros_3_by_3}}},
+    // A lattice 1e-22 apart: squared distances are subnormal in single precision, rounded
+    // by up to half the smallest of them, and equal ones must not be split between the
+    // batches of the neighbour search (a list then held one point twice and missed one).
+    // The data lie on the plane z = 0.5 i - 0.25 j of the lattice's columns i and rows j:
+    // 2.1875, 1.9375, 2 and 1.75 at the nodes, to the last bit or one below.
+    {.name = "EqualSubnormalSquaredDistances",
+     .folder = "equal-subnormal-squared-distances",
+     .program = "tringrid",
+     .answers = "tringrid.answers",
+     .files = {{"out.grd",
+                " 2 2\n"
+                "   2.1875000E+00   1.9374999E+00\n"
+                "   2.0000000E+00   1.7499999E+00\n"}}},
+    // A lattice 1e16 apart with the nearest three neighbours: squared distances above 1e30
+    // put each data point before its neighbours, and as its own neighbour it made every
+    // list look collinear ("ALL COLLINEAR DATA POINTS." and 0.0 at every node). The data
+    // lie on the plane z = 0.5 i - 0.25 j of columns i and rows j, as the values do.
+    {.name = "PointsFarApartNearest",
+     .folder = "points-far-apart-nearest",
+     .program = "tringrid",
+     .answers = "tringrid.answers",
+     .files = {{"out.grd",
+                " 2 2\n"
+                "   6.2500000E-01   1.1250000E+00\n"
+                "   4.3750000E-01   9.3749994E-01\n"}}},
     // A value near the largest single-precision number: the polynomial of the triangle
     // around the data point (0, 0) overflows into no number there; the node keeps 0.0.
     {.name = "ValueNearTheLargest",
@@ -152,6 +177,78 @@ const Row rows[] = {
      .err = "fieldgen: console answer, line 1: expected a file name without control characters "
             "(output name stem), found \"a\\x00b\"\n",
      .files = {{"a", std::nullopt}, {"a.1", std::nullopt}}},
+    // A standard deviation of the logarithm of 1e308 overflowed the scaled logarithm:
+    // NaN in every cell (correlated) or NaN and 0 (uncorrelated). Some value of a field of
+    // 20 cells lies at least the standard deviation over sqrt(20) above the mean.
+    {.name = "HugeLogStdCorrelated",
+     .folder = "huge-log-std",
+     .program = "fieldgen",
+     .answers = "correlated.answers",
+     .status = 2,
+     .err = "fieldgen: console answer, line 4: standard deviation of the base-10 logarithm must "
+            "be at most 172.32 in magnitude with a mean of 0 on 5 by 4 cells (beyond it some "
+            "value exceeds single precision), found 1e+308\n",
+     .files = {{"c.1", std::nullopt}}},
+    {.name = "HugeLogStdUncorrelated",
+     .folder = "huge-log-std",
+     .program = "fieldgen",
+     .answers = "uncorrelated.answers",
+     .status = 2,
+     .err = "fieldgen: console answer, line 4: standard deviation of the base-10 logarithm must "
+            "be at most 172.32 in magnitude with a mean of 0 on 5 by 4 cells (beyond it some "
+            "value exceeds single precision), found 1e+308\n",
+     .files = {{"f.1", std::nullopt}}},
+    // A mean of the logarithm of 40 wrote Infinity in every cell.
+    {.name = "LogMeanBeyondSinglePrecision",
+     .folder = "log-mean-beyond-single",
+     .program = "fieldgen",
+     .answers = "fieldgen.answers",
+     .status = 2,
+     .err = "fieldgen: console answer, line 3: mean of the base-10 logarithm must be a number at "
+            "most 38.5318 (the logarithm of the largest single-precision value), found 40\n",
+     .files = {{"g.1", std::nullopt}}},
+    // Answers that some realizations fit: realization 2 wrote one Infinity. The run stops
+    // there; realization 1 stays as it was.
+    {.name = "RealizationBeyondSinglePrecision",
+     .folder = "realization-beyond-single",
+     .program = "fieldgen",
+     .answers = "fieldgen.answers",
+     .status = 2,
+     .err = "fieldgen: r.2: 1 of the 6 values of realization 2 lie beyond single precision "
+            "(above 3.40282347E+38), so the file is not written; a lower mean or standard "
+            "deviation of the base-10 logarithm keeps them within it\n",
+     .files = {{"r.1",
+                "   3   2\n"
+                " 9.37374986E+37 1.16213420E+38 3.22209645E+38\n"
+                " 1.98334483E+38 2.23870544E+38 1.34059213E+38\n"},
+               {"r.2", std::nullopt},
+               {"r.3", std::nullopt}}},
+    // A mean of the logarithm of -45: values below the smallest single-precision value are
+    // written as 0.0, as before, and counted; the others are kept.
+    {.name = "ValuesBelowSinglePrecision",
+     .folder = "values-below-single",
+     .program = "fieldgen",
+     .answers = "fieldgen.answers",
+     .err = "fieldgen: values below single precision written as 0.0: 4 in 2 realizations, the "
+            "first z.1\n",
+     .files = {{"z.1",
+                "   2   2\n"
+                " 0.00000000E+00 0.00000000E+00\n"
+                " 1.68155816E-44 2.80259693E-45\n"},
+               {"z.2",
+                "   2   2\n"
+                " 0.00000000E+00 0.00000000E+00\n"
+                " 1.40129846E-45 1.82168800E-44\n"}}},
+    // A mean of -1e308 lets a standard deviation of 1e308 pass the answers, but the scaled
+    // logarithm overflows double precision: Infinity and NaN.
+    {.name = "ScaledLogOverflow",
+     .folder = "scaled-log-overflow",
+     .program = "fieldgen",
+     .answers = "fieldgen.answers",
+     .status = 2,
+     .err = "fieldgen: the standard deviation of the base-10 logarithm is too large to rescale "
+            "the field: its scaled logarithm exceeds double precision\n",
+     .files = {{"o.1", std::nullopt}}},
     // An inactive column of negative width beside an active one of the same positive width:
     // the face between them divides by 0.
     {.name = "NegativeWidth",

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <span>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "support.h"
 
@@ -22,8 +25,7 @@ struct Neighbours {
   }
 };
 
-Neighbours choose(const Points& p, int ncp, int method, int nsel,
-                  tringrid::Path path = tringrid::Path::fast) {
+Neighbours choose(const Points& p, int ncp, int method, int nsel, tringrid::Path path) {
   Neighbours n;
   n.near.assign(p.n() * std::max(ncp, 1), -1);
   std::ostringstream out;
@@ -65,6 +67,11 @@ TEST(Idcldp, ChoosesByMethod) {
        2, 1, 0, {2, 4}},
       {"method 4 is the nearest", from({{0, 0}, {1, 0}, {-1.5, 0}, {0, 2}, {0.5, -3}}), 2, 4, 0,
        {2, 4}},
+      // Squared distances from point 1 of 4e30 (2 and 3), 7.25e30 (5) and 1.8e31 (4), all
+      // above the key 1e30 of point 1 itself, which the index sort puts first (then 3, 2,
+      // 5, 4); point 1 is still not its own neighbour.
+      {"nearest, points more than 1e15 apart",
+       from({{0, 0}, {2e15, 0}, {0, 2e15}, {3e15, 3e15}, {-2.5e15, 1e15}}), 3, 1, 0, {3, 2, 5}},
       // One point per quadrant: north (2) is in quadrant 2, west (3) in 3, east (4) in 4,
       // so south (5) finds quadrant 3 taken and the far 6 fills quadrant 1.
       {"quadrants", from({{0, 0}, {0, 1}, {-1.1, 0}, {1.2, 0}, {0, -1.3}, {2, 2}, {-5, 5}}), 4, 2,
@@ -81,7 +88,7 @@ TEST(Idcldp, ChoosesByMethod) {
        8, 3, 1, {2, 3, 4, 5, 6, 7, 8, 10}},
   };
   for (const Case& c : cases) {
-    const Neighbours n = choose(c.points, c.ncp, c.method, c.nsel);
+    const Neighbours n = choose(c.points, c.ncp, c.method, c.nsel, tringrid::Path::fast);
     EXPECT_EQ(n.console, "") << c.name;
     EXPECT_EQ(n.of(1, c.ncp), c.expected) << c.name;
   }
@@ -94,7 +101,7 @@ TEST(Idcldp, RepairsCollinearNeighboursOnALattice) {
   for (int j = 0; j < 5; ++j) {
     for (int i = 0; i < 5; ++i) p.add(i, j);
   }
-  const Neighbours n = choose(p, 2, 1, 2);
+  const Neighbours n = choose(p, 2, 1, 2, tringrid::Path::fast);
   ASSERT_EQ(n.console, "");
   for (int k = 1; k <= p.n(); ++k) {
     const std::vector<int> list = n.of(k, 2);
@@ -110,15 +117,25 @@ TEST(Idcldp, RepairsCollinearNeighboursOnALattice) {
 
 // The ring search gives the lists of the index sort of all squared distances: on a
 // lattice, where most neighbours are chosen among points at equal distances, on a
-// lattice far from the origin, and on scattered points; for every method.
-TEST(Idcldp, FastPathGivesTheLiteralLists) {
+// lattice far from the origin, on scattered points, and on lattices at the scales where
+// single precision changes regime: points 1e-25 to 1e-18 apart, whose squared distances
+// are subnormal or round to 0, and points 1e18 to 3e37 apart, whose squared distances
+// come near the largest finite number or overflow to infinity; for every method.
+TEST(Idcldp, FastPathGivesTheReferenceLists) {
   Points far = tringrid_test::lattice(13, 9, 0.5);
   for (float& x : far.x) x += 500000;
-  const std::pair<const char*, Points> sets[] = {
+  std::vector<std::pair<std::string, Points>> sets = {
       {"lattice", tringrid_test::lattice(18, 14)},
       {"lattice far from the origin", far},
       {"scattered", tringrid_test::random_points(400, 12)},
   };
+  for (const double spacing : {1e-25, 1e-24, 1e-23, 3e-23, 1e-22, 3e-22, 1e-21, 1e-20, 1e-19,
+                               1e-18, 1e18, 1e19, 3e19, 3e37}) {
+    std::ostringstream name;
+    name << spacing << " apart";
+    sets.push_back({"9 by 2 lattice " + name.str(), tringrid_test::lattice(9, 2, spacing)});
+    sets.push_back({"8 by 7 lattice " + name.str(), tringrid_test::lattice(8, 7, spacing)});
+  }
   struct Selection {
     int method, nsel, ncp;
   };
@@ -126,24 +143,24 @@ TEST(Idcldp, FastPathGivesTheLiteralLists) {
                                   {2, 1, 4}, {2, 7, 28}, {3, 1, 8},   {3, 3, 24}};
   for (const auto& [name, p] : sets) {
     for (const auto [method, nsel, ncp] : selections) {
-      const Neighbours fast = choose(p, ncp, method, nsel);
-      const Neighbours literal = choose(p, ncp, method, nsel, tringrid::Path::literal);
-      EXPECT_EQ(fast.near, literal.near) << name << ", method " << method << ", nsel " << nsel;
-      EXPECT_EQ(fast.console, literal.console) << name;
+      const Neighbours fast = choose(p, ncp, method, nsel, tringrid::Path::fast);
+      const Neighbours reference = choose(p, ncp, method, nsel, tringrid::Path::reference);
+      EXPECT_EQ(fast.near, reference.near) << name << ", method " << method << ", nsel " << nsel;
+      EXPECT_EQ(fast.console, reference.console) << name;
     }
   }
 }
 
 TEST(Idcldp, ErrorMessages) {
   const Points line = from({{0, 0}, {1, 1}, {2, 2}, {4, 4}, {-1, -1}});
-  Neighbours n = choose(line, 2, 1, 2);
+  Neighbours n = choose(line, 2, 1, 2, tringrid::Path::fast);
   EXPECT_EQ(n.console,
             "\n***   ALL COLLINEAR DATA POINTS.\n  NDP =    5     NCP =    2\nERROR DETECTED IN "
             "ROUTINE   IDCLDP\n\n");
   EXPECT_EQ(n.near[0], 0);
 
   Points many = tringrid_test::random_points(40, 1);
-  n = choose(many, 31, 1, 31);
+  n = choose(many, 31, 1, 31, tringrid::Path::fast);
   EXPECT_EQ(n.console,
             "\n***   IMPROPER INPUT PARAMETER VALUE(S).\n  NDP =   40     NCP =   31\nERROR "
             "DETECTED IN ROUTINE   IDCLDP\n\n");
@@ -223,12 +240,12 @@ TEST(Idbvip, OneCallPerNodeEqualsOneCallForAllNodes) {
 
 // Neither the tables kept from call to call (the locator's, the derivatives) nor the fast
 // path of any step changes a value: compared bit for bit with rebuilding the tables at
-// every call and with the literal path. On lattices, where
+// every call and with the reference path. On lattices, where
 // points and nodes lie at equal distances, the triangulation's insertion order has ties
 // and half-spaced nodes fall on edges shared by two triangles (the triangle a node is
 // evaluated in then depends on a fresh search at every call); on points of a circle; on
 // scattered points; with nodes in triangles, strips and wedges, for every method.
-TEST(Idbvip, KeptTablesAndFastPathsGiveTheLiteralValues) {
+TEST(Idbvip, KeptTablesAndFastPathsGiveTheReferenceValues) {
   auto wavy = [](Points p) {
     for (int i = 0; i < p.n(); ++i) {
       p.z[i] = float(std::sin(1.7 * p.x[i]) + std::cos(1.3 * p.y[i]) + 0.1 * p.x[i] * p.y[i]);
@@ -267,15 +284,15 @@ TEST(Idbvip, KeptTablesAndFastPathsGiveTheLiteralValues) {
   for (const Case& c : cases) {
     std::vector<float> xi, yi;
     grid_nodes(xi, yi, c.lo, c.hi, c.n);
-    Estimator fast, rebuilt, literal;
+    Estimator fast, rebuilt, reference;
     rebuilt.state.recompute_each_call = true;
-    literal.state.path = tringrid::Path::literal;
+    reference.state.path = tringrid::Path::reference;
     const std::vector<float> a = fast.per_point(c.ncp, c.points, xi, yi, c.method, c.nsel);
-    for (Estimator* other : {&rebuilt, &literal}) {
+    for (Estimator* other : {&rebuilt, &reference}) {
       if (other == &rebuilt && !c.rebuilt_too) continue;
       const std::vector<float> b = other->per_point(c.ncp, c.points, xi, yi, c.method, c.nsel);
       EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0)
-          << c.name << (other == &literal ? ", literal path" : ", rebuilt tables");
+          << c.name << (other == &reference ? ", reference path" : ", rebuilt tables");
     }
   }
 }

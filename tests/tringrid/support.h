@@ -64,7 +64,7 @@ struct Triangulation {
   std::string console;   // what was shown
 };
 
-inline Triangulation triangulate(const Points& p, tringrid::Path path = tringrid::Path::fast) {
+inline Triangulation triangulate(const Points& p, tringrid::Path path) {
   const int n = p.n();
   const int room = n > 4 ? n : 4;
   std::vector<int> tri(6 * room), brd(6 * room), flags(18 * room), order(room);

@@ -1,3 +1,6 @@
+// Triangulation of the data points: the hull tiled by counter-clockwise triangles with
+// Delaunay's empty circumcircles, the fast path against the full scan, the messages for
+// identical and collinear points, and the exchange of a quadrilateral's diagonal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,7 +87,7 @@ TEST(Idtang, FourCornersOfASquareInAnyOrder) {
   do {
     Points p;
     for (const int c : order) p.add(corners[c][0], corners[c][1]);
-    const Triangulation t = triangulate(p);
+    const Triangulation t = triangulate(p, tringrid::Path::fast);
     EXPECT_EQ(t.ntri, 2);
     EXPECT_EQ(t.nbrd, 4);
     expect_valid(p, t);
@@ -101,7 +104,7 @@ TEST(Idtang, ConvexPositionGivesNMinusTwoTriangles) {
           const double angle = 2 * M_PI * i / n;
           p.add(10 * std::cos(angle), 6 * std::sin(angle));  // an ellipse
         }
-        const Triangulation t = triangulate(p);
+        const Triangulation t = triangulate(p, tringrid::Path::fast);
         EXPECT_EQ(t.ntri, n - 2) << n;
         EXPECT_EQ(t.nbrd, n) << n;
         expect_valid(p, t);
@@ -114,7 +117,7 @@ TEST(Idtang, ConvexPositionGivesNMinusTwoTriangles) {
 TEST(Idtang, RandomPointsGiveDelaunaysTriangulation) {
   for (const std::uint32_t seed : {1u, 2u, 3u}) {
     const Points p = tringrid_test::random_points(300, seed);
-    const Triangulation t = triangulate(p);
+    const Triangulation t = triangulate(p, tringrid::Path::fast);
     expect_valid(p, t);
     expect_delaunay(p, t);
   }
@@ -122,18 +125,20 @@ TEST(Idtang, RandomPointsGiveDelaunaysTriangulation) {
 
 TEST(Idtang, LatticeWithCollinearBorderPoints) {
   const Points p = tringrid_test::lattice(6, 5);
-  const Triangulation t = triangulate(p);
+  const Triangulation t = triangulate(p, tringrid::Path::fast);
   expect_valid(p, t);
   EXPECT_EQ(t.nbrd, 18);  // every lattice point of the edge is a border vertex
   EXPECT_EQ(t.ntri, 40);
 }
 
-// The fast path (an ordinary sort of the insertion order where no two distances are
-// equal, the triangles of an edge found through lists per point) builds the literal
-// path's tables: on lattices, where distances from the first pair's midpoint are equal
-// and many quadrilaterals are squares, on points of a circle around their centre, on
-// scattered points and on points that end in a message.
-TEST(Idtang, FastPathGivesTheLiteralTriangulation) {
+// The fast path (the closest pair from points sorted by x, an ordinary sort of the
+// insertion order where no two distances are equal, the triangles of an edge found
+// through lists per point) builds the reference path's tables: on lattices, where distances
+// from the first pair's midpoint are equal and many quadrilaterals are squares, at scales
+// where squared distances are tiny or huge, on equally close pairs whose order by x is
+// not their order in the scan, on points of a circle around their centre, on scattered
+// points and on points that end in a message.
+TEST(Idtang, FastPathGivesTheReferenceTriangulation) {
   Points circle;
   for (int k = 0; k < 24; ++k) circle.add(5 * std::cos(k * M_PI / 12), 5 * std::sin(k * M_PI / 12));
   circle.add(0, 0);
@@ -143,8 +148,21 @@ TEST(Idtang, FastPathGivesTheLiteralTriangulation) {
   twice.add(twice.x[3], twice.y[3]);
   Points line;
   for (int k = 0; k < 20; ++k) line.add(k, 0.5 * k);
+  // Pairs (1, 2) and (3, 4) one apart, the second further left; the scan meets (1, 2)
+  // first.
+  Points equal_pairs;
+  for (const auto& [x, y] : {std::pair{10, 0}, {10, 1}, {0, 0}, {0, 1}, {5, 7}, {3, 9}}) {
+    equal_pairs.add(x, y);
+  }
+  Points subnormal_apart = tringrid_test::random_points(30, 5);
+  subnormal_apart.add(0, 0);
+  subnormal_apart.add(1e-38, 0);
   const std::pair<const char*, Points> cases[] = {
       {"lattice", tringrid_test::lattice(20, 17)},
+      {"lattice 1e-20 apart", tringrid_test::lattice(9, 8, 1e-20)},
+      {"lattice 1e18 apart", tringrid_test::lattice(9, 8, 1e18)},
+      {"equally close pairs", equal_pairs},
+      {"points a subnormal distance apart", subnormal_apart},
       {"lattice, columns reversed", shuffled},
       {"circle and centre", circle},
       {"scattered", tringrid_test::random_points(500, 4)},
@@ -152,13 +170,13 @@ TEST(Idtang, FastPathGivesTheLiteralTriangulation) {
       {"collinear points", line},
   };
   for (const auto& [name, p] : cases) {
-    const Triangulation fast = triangulate(p);
-    const Triangulation literal = triangulate(p, tringrid::Path::literal);
-    EXPECT_EQ(fast.ntri, literal.ntri) << name;
-    EXPECT_EQ(fast.nbrd, literal.nbrd) << name;
-    EXPECT_EQ(fast.tri, literal.tri) << name;
-    EXPECT_EQ(fast.brd, literal.brd) << name;
-    EXPECT_EQ(fast.console, literal.console) << name;
+    const Triangulation fast = triangulate(p, tringrid::Path::fast);
+    const Triangulation reference = triangulate(p, tringrid::Path::reference);
+    EXPECT_EQ(fast.ntri, reference.ntri) << name;
+    EXPECT_EQ(fast.nbrd, reference.nbrd) << name;
+    EXPECT_EQ(fast.tri, reference.tri) << name;
+    EXPECT_EQ(fast.brd, reference.brd) << name;
+    EXPECT_EQ(fast.console, reference.console) << name;
   }
 }
 
@@ -208,14 +226,14 @@ TEST(Idtang, ErrorMessages) {
        "IDTANG\n\n"},
   };
   for (const Case& c : cases) {
-    const Triangulation t = triangulate(c.points);
+    const Triangulation t = triangulate(c.points, tringrid::Path::fast);
     EXPECT_EQ(t.ntri, 0) << c.name;
     EXPECT_EQ(t.console, c.shown) << c.name;
   }
 
   // One point clearly off the line is enough.
   collinear.y[4] = 1.0e-5f;
-  const Triangulation t = triangulate(collinear);
+  const Triangulation t = triangulate(collinear, tringrid::Path::fast);
   EXPECT_EQ(t.console, "");
   expect_valid(collinear, t);
 }
@@ -230,7 +248,7 @@ TEST(Idtang, PointsInLineWithinTheToleranceAreCollinear) {
   p.add(1, 0);
   p.add(-2, 1.1e-6);
   p.add(5, 0);
-  const Triangulation t = triangulate(p);
+  const Triangulation t = triangulate(p, tringrid::Path::fast);
   EXPECT_EQ(t.ntri, 0);
   EXPECT_EQ(t.console,
             "\n***   ALL COLLINEAR DATA POINTS.\n  NDP =    4\nERROR DETECTED IN ROUTINE   "
