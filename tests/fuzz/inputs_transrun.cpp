@@ -28,13 +28,14 @@ TransportSteps transport_steps(const Container& input) {
     std::ostringstream discarded;
     common::Console console(discarded);
     common::TextInput answers(std::cin, "console answer");
+    const common::Warnings warn("transrun", discarded);
     const auto s = std::make_unique<transrun::State>();
-    transrun::read_name_file(console, answers, *s);
+    transrun::read_name_file(console, answers, *s, warn);
     transrun::read_model(*s);
     transrun::prepare_border(*s);
     steps.cells = s->nx * s->ny;
     try {
-      transrun::prepare_transport(*s, common::Warnings("transrun", discarded));
+      transrun::prepare_transport(*s, warn);
       steps.runs = true;
       steps.nsteps = s->nsteps;
     } catch (const common::InputError&) {
