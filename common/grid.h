@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -52,5 +53,16 @@ class Array2 {
   }
   std::vector<T> data_;
 };
+
+// Whether every value of grid(1..nx, 1..ny) is a finite number.
+template <class T, int Lo1, int Hi1, int Lo2, int Hi2>
+bool all_finite(const Array2<T, Lo1, Hi1, Lo2, Hi2>& grid, int nx, int ny) {
+  for (int j = 1; j <= ny; ++j) {
+    for (int i = 1; i <= nx; ++i) {
+      if (!std::isfinite(grid(i, j))) return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace common

@@ -236,14 +236,7 @@ bool head_change_converged(common::OutFile& protocol, State& s) {
 
 }  // namespace
 
-bool heads_finite(const State& s) {
-  for (int j = 1; j <= s.ny; ++j) {
-    for (int i = 1; i <= s.nx; ++i) {
-      if (!std::isfinite(s.head(i, j))) return false;
-    }
-  }
-  return true;
-}
+bool heads_finite(const State& s) { return common::all_finite(s.head, s.nx, s.ny); }
 
 bool pcg(common::Console& console, common::OutFile& protocol, State& s, CellVector& piv,
          CellVector& zvec, int precond) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/console.h"
+#include "common/grid.h"
 #include "common/program.h"
 #include "common/textout.h"
 #include "common/warning.h"
@@ -36,7 +37,9 @@ void run(common::Console& console) {
   float unstable_day = 0;
   for (int step = 1; step <= state.nsteps; ++step) {
     transrun::transport_step(console, state);
-    if (unstable_from == 0 && !transrun::concentrations_finite(state)) {
+    // An explicit step too long for the model makes the concentrations grow without bound
+    // from one step to the next, until they are infinite and then not numbers.
+    if (unstable_from == 0 && !common::all_finite(state.conc, state.nx, state.ny)) {
       unstable_from = step;
       unstable_day = state.sim_time;
     }

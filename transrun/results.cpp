@@ -1,7 +1,5 @@
 #include "transrun/results.h"
 
-#include <cmath>
-
 namespace transrun {
 
 namespace {
@@ -14,15 +12,6 @@ std::string btc_field(float value) { return common::fmt_frac_exp(value, 18, 10) 
 void write_breakthrough_header(common::OutFile& file, const State& s) {
   file.free("ZEBDATA-3");
   for (int k = 1; k <= btc_cells; ++k) file.free(s.btc_col(k), s.btc_row(k));
-}
-
-bool concentrations_finite(const State& s) {
-  for (int j = 1; j <= s.ny; ++j) {
-    for (int i = 1; i <= s.nx; ++i) {
-      if (!std::isfinite(s.conc(i, j))) return false;
-    }
-  }
-  return true;
 }
 
 std::string breakthrough_line(const State& s) {

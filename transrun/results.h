@@ -14,11 +14,6 @@ void write_breakthrough_header(common::OutFile& file, const State& state);
 // One breakthrough line: the time in seconds and the concentrations at the three cells.
 std::string breakthrough_line(const State& state);
 
-// Whether every concentration of the grid is a number within single precision. An explicit
-// step that is too long for the model makes them grow without bound, from one step to the
-// next, until they are infinite and then not numbers.
-bool concentrations_finite(const State& state);
-
 // The concentration file: time, geometry, concentrations (-9999.0 outside transport),
 // flow boundary flags and mass inflows.
 void write_concentration_file(State& state);
