@@ -65,9 +65,9 @@ bool is_control(char c) {
   return byte < 0x20 || byte == 0x7F;
 }
 
-// A text found in the input, in quotes; control characters are shown as \xNN, so that the
-// message shows what the input holds.
-std::string in_quotes(std::string_view text) {
+}  // namespace
+
+std::string quoted(std::string_view text) {
   static constexpr char hex[] = "0123456789ABCDEF";
   std::string out = "\"";
   for (const char c : text) {
@@ -80,8 +80,6 @@ std::string in_quotes(std::string_view text) {
   }
   return out + "\"";
 }
-
-}  // namespace
 
 std::optional<int> parse_int(std::string_view text) {
   std::size_t k = 0;
@@ -154,7 +152,7 @@ void check_file_name(std::string_view name, const std::string& source, int line,
     if (!is_control(c)) continue;
     std::string what = "expected a file name without control characters";
     if (!label.empty()) what += " (" + std::string(label) + ")";
-    what += ", found " + in_quotes(trim_right(name));
+    what += ", found " + common::quoted(trim_right(name));
     throw InputError(InputError::Kind::invalid, located(source, line, what));
   }
 }
@@ -274,7 +272,7 @@ void ListRead::fail(std::string_view expected, std::string_view label,
                     std::string_view found) const {
   std::string what = "expected " + std::string(expected);
   if (!label.empty()) what += " (" + std::string(label) + ")";
-  what += ", found " + in_quotes(found);
+  what += ", found " + common::quoted(found);
   throw InputError(InputError::Kind::malformed, located(in_.name_, in_.line_no_, what));
 }
 
@@ -429,7 +427,5 @@ ListRead& ListRead::text(std::string& value, std::string_view label) {
   if (auto token = next_value("a text", label)) value = std::move(*token);
   return *this;
 }
-
-std::string quoted(std::string_view text) { return in_quotes(text); }
 
 }  // namespace common

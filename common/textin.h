@@ -94,7 +94,7 @@ class ListRead {
   ListRead& text(std::string& value, std::size_t length, std::string_view label);
   // A text item that names a file: stored whole, however long (name_field).
   ListRead& name(std::string& value, std::size_t length, std::string_view label);
-  // The same, stored whole.
+  // A text item stored whole, however long.
   ListRead& text(std::string& value, std::string_view label);
 
   // True once a slash has ended the read.

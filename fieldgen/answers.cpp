@@ -33,8 +33,9 @@ std::string shown(double value) {
 
 // The logarithms of a realization have the mean log_mean and the sample standard
 // deviation |log_std| over n cells, so the largest lies at least |log_std| / sqrt(n) above
-// the mean (just that far when n - 1 cells are equal and one lies below them). Where 10 to that power exceeds single
-// precision, no realization can be written: an input error naming the standard deviation.
+// the mean (just that far when n - 1 cells are equal and one lies below them). Where 10 to
+// that power exceeds single precision, no realization can be written: an input error
+// naming the standard deviation.
 void check_spread(const common::TextInput& answers, int std_line, const State& state) {
   const double cells = static_cast<double>(state.nx) * state.ny;
   const double least_largest_log = state.log_mean + std::fabs(state.log_std) / std::sqrt(cells);
