@@ -19,28 +19,13 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool ends_token(char c) { return is_blank(c) || c == ',' || c == '/'; }
 
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    char x = a[k], y = b[k];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // Checks the form of a real and rewrites it for strtod/strtof: the exponent letter D
-// becomes E. Returns nullopt when the text is not a real.
+// becomes E. Returns nullopt when the text is not a real: a real has digits, so "nan",
+// "inf" and "infinity", which strtod would take, are none, and every real read is finite.
 std::optional<std::string> normalized_real(std::string_view text) {
   std::size_t k = 0;
   std::string out;
   if (k < text.size() && (text[k] == '+' || text[k] == '-')) out += text[k++];
-  std::string_view body = text.substr(k);
-  if (iequals(body, "nan") || iequals(body, "inf") || iequals(body, "infinity")) {
-    out.append(body);
-    return out;
-  }
   std::size_t digits = 0;
   while (k < text.size() && is_digit(text[k])) out += text[k++], ++digits;
   if (k < text.size() && text[k] == '.') {

@@ -123,7 +123,8 @@ void TextInput::read_one(T& value, std::string_view label) {
   read().item(value, label);
 }
 
-// Parsers shared with other readers; nullopt when the text is not of that form.
+// Parsers shared with other readers; nullopt when the text is not of that form. A real is
+// always finite: nan, inf and infinity are no reals, nor is a number beyond the type.
 std::optional<int> parse_int(std::string_view text);
 std::optional<double> parse_double(std::string_view text);
 std::optional<float> parse_float(std::string_view text);

@@ -328,6 +328,58 @@ TEST(FreeFormatRead, MalformedRealsAndEndOfFileInsideARead) {
   }
 }
 
+// A real that is no number: strtod and strtof would take each of these words, but the
+// programs compute with what they read and must never read a value that is not finite.
+// The found text is the value as written (after a repeat count, the value repeated).
+TEST(FreeFormatRead, RealsThatAreNoNumberAreInputErrors) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"nan", "nan"},         {"NaN", "NaN"},           {"-nan", "-nan"},
+      {"+NAN", "+NAN"},       {"inf", "inf"},           {"-Inf", "-Inf"},
+      {"+INF", "+INF"},       {"infinity", "infinity"}, {"-Infinity", "-Infinity"},
+      {"+INFINITY", "+INFINITY"},
+      {"nan(1)", "nan(1)"},   {"0x1p3", "0x1p3"},       // further forms strtod takes
+      {"2*nan", "nan"},       {"1.5 , Inf", "Inf"},
+  };
+  for (const auto& [text, found] : cases) {
+    const std::string line = std::string(text) + " 7\n";
+    const std::string message =
+        std::string("f, line 1: expected a real number (z), found \"") + found + "\"";
+    EXPECT_FALSE(common::parse_double(found).has_value()) << found;
+    EXPECT_FALSE(common::parse_float(found).has_value()) << found;
+    {
+      std::istringstream in(line);
+      TextInput input(in, "f");
+      double z = 4, w = 5;
+      try {
+        input.read().item(z, "z").item(w, "z");
+        ADD_FAILURE() << "no error for " << text;
+      } catch (const InputError& e) {
+        EXPECT_EQ(e.message(), message);
+        EXPECT_EQ(e.kind(), InputError::Kind::malformed);
+      }
+    }
+    {
+      std::istringstream in(line);
+      TextInput input(in, "f");
+      float z = 4, w = 5;
+      try {
+        input.read().item(z, "z").item(w, "z");
+        ADD_FAILURE() << "no error for " << text;
+      } catch (const InputError& e) {
+        EXPECT_EQ(e.message(), message);
+      }
+    }
+  }
+  // As a text (an observation name, say) the word is read as it stands.
+  std::istringstream in("NaN 1.5\n");
+  TextInput input(in, "f");
+  std::string name;
+  double x = 0;
+  input.read().text(name, 10, "name").item(x, "x");
+  EXPECT_EQ(name, "NaN       ");
+  EXPECT_EQ(x, 1.5);
+}
+
 TEST(FreeFormatRead, NumberForms) {
   const std::vector<std::pair<const char*, double>> reals = {
       {"1", 1.0},       {"-2.", -2.0},      {".5", 0.5},        {"1.5E-3", 1.5e-3},

@@ -97,6 +97,7 @@ TEST(ConsoleAnswers, LogarithmThatSinglePrecisionCannotHoldIsAnInputError) {
   const std::string mean_rule =
       "mean of the base-10 logarithm must be a number at most 38.5318 (the logarithm of the "
       "largest single-precision value), found ";
+  const std::string not_a_number = "expected a real number ";
   const std::string spread_rule =
       "standard deviation of the base-10 logarithm must be at most 77.0637 in magnitude with "
       "a mean of 0 on 2 by 2 cells (beyond it some value exceeds single precision), found ";
@@ -105,12 +106,14 @@ TEST(ConsoleAnswers, LogarithmThatSinglePrecisionCannotHoldIsAnInputError) {
   } stops[] = {
       {"38.5319", "0", "console answer, line 3: " + mean_rule + "38.5319"},
       {"40", "0.5", "console answer, line 3: " + mean_rule + "40"},
-      {"inf", "0", "console answer, line 3: " + mean_rule + "inf"},
-      {"nan", "0", "console answer, line 3: " + mean_rule + "nan"},
-      {"0", "nan", "console answer, line 4: standard deviation of the base-10 logarithm must be "
-                   "a finite number, found nan"},
-      {"-inf", "inf", "console answer, line 4: standard deviation of the base-10 logarithm "
-                      "must be a finite number, found inf"},
+      {"inf", "0", "console answer, line 3: " + not_a_number + "(mean of the base-10 "
+                   "logarithm), found \"inf\""},
+      {"nan", "0", "console answer, line 3: " + not_a_number + "(mean of the base-10 "
+                   "logarithm), found \"nan\""},
+      {"0", "nan", "console answer, line 4: " + not_a_number + "(standard deviation of the "
+                   "base-10 logarithm), found \"nan\""},
+      {"0", "-inf", "console answer, line 4: " + not_a_number + "(standard deviation of the "
+                    "base-10 logarithm), found \"-inf\""},
       {"0", "77.07", "console answer, line 4: " + spread_rule + "77.07"},
       {"0", "-77.07", "console answer, line 4: " + spread_rule + "-77.07"},
       {"0", "1e308", "console answer, line 4: " + spread_rule + "1e+308"},
@@ -126,7 +129,7 @@ TEST(ConsoleAnswers, LogarithmThatSinglePrecisionCannotHoldIsAnInputError) {
   // Just within; and means so far below 0 that these spreads pass the answers (a
   // realization may still stop).
   const std::pair<const char*, const char*> kept[] = {
-      {"38.5318", "0"}, {"0", "77.06"}, {"0", "-77.06"}, {"-inf", "1e300"}, {"-1e308", "1e308"}};
+      {"38.5318", "0"}, {"0", "77.06"}, {"0", "-77.06"}, {"-1e308", "1e300"}, {"-1e308", "1e308"}};
   for (const auto& [mean, std] : kept) EXPECT_NO_THROW(run(mean, std)) << mean << " " << std;
 }
 

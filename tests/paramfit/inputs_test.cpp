@@ -258,14 +258,14 @@ TEST(ControlFile, ElevenSettingsOrNone) {
                                "(residual saturated thickness)"},
       {"5\n5\n-1e-6\n", name + ", line 3: head-change criterion must be 0 (for 1e-6) or above, "
                             "found -1e-06"},
-      {"5\n5\nnan\n", name + ", line 3: head-change criterion must be 0 (for 1e-6) or above, "
-                          "found nan"},
+      {"5\n5\nnan\n", name + ", line 3: expected a real number (head-change criterion), "
+                          "found \"nan\""},
       {"5\n5\n0\n1\n1\n0\n", name + ", line 6: Marquardt-lambda factor must be a finite "
                                     "number above 0, found 0"},
       {"5\n5\n0\n1\n1\n-10\n", name + ", line 6: Marquardt-lambda factor must be a finite "
                                       "number above 0, found -10"},
-      {"5\n5\n0\n1\n1\ninf\n", name + ", line 6: Marquardt-lambda factor must be a finite "
-                                      "number above 0, found inf"},
+      {"5\n5\n0\n1\n1\ninf\n", name + ", line 6: expected a real number (Marquardt-lambda "
+                                      "factor), found \"inf\""},
       {"5\n5\n0\n1\n1\n10\n0\n", name + ", line 7: parameter factor must be a finite number "
                                        "that changes the parameters (1 + factor other than 1), "
                                        "found 0"},

@@ -158,8 +158,9 @@ TEST(Fieldgen, InputErrorsEndTheRunBeforeAnyFile) {
   }
 }
 
-// Lengths far beyond the grid give every cell the same phase; a length that is not a
-// number, or so small that the phases overflow, gives values that are not finite.
+// Lengths far beyond the grid give every cell the same phase; a length so small that the
+// phases overflow gives values that are not finite. A length written as inf or nan is no
+// number: the answers stop before the first realization.
 TEST(Fieldgen, FieldWithoutSpreadStopsWithoutLeavingAFile) {
   const std::string no_spread =
       "fieldgen: the generated field has no spread (standard deviation 0) and cannot be "
@@ -168,17 +169,26 @@ TEST(Fieldgen, FieldWithoutSpreadStopsWithoutLeavingAFile) {
       "fieldgen: the generated field holds values that are not finite and cannot be "
       "rescaled; correlation lengths that are not numbers, or far below the cell size, give "
       "such values\n";
-  const std::pair<const char*, const std::string&> cases[] = {
-      {"1e300", no_spread}, {"inf", no_spread}, {"nan", not_finite}, {"1e-310", not_finite}};
-  for (const auto& [length, message] : cases) {
-    SCOPED_TRACE(length);
+  const std::string none;
+  const std::string not_a_number =
+      "fieldgen: console answer, line 5: expected a real number (correlation length along x), "
+      "found ";
+  const struct {
+    std::string length, out, message;
+  } cases[] = {
+      {"1e300", progress(1) + "\n", no_spread},
+      {"1e-310", progress(1) + "\n", not_finite},
+      {"inf", none, not_a_number + "\"inf\"\n"},
+      {"nan", none, not_a_number + "\"nan\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
     test::TempDir dir;
-    const std::string l = length;
-    const auto run =
-        test::run_program("fieldgen", dir.path(), "f\n2\n0\n1\n" + l + "\n" + l + "\n5\n5\n");
+    const auto run = test::run_program(
+        "fieldgen", dir.path(), "f\n2\n0\n1\n" + c.length + "\n" + c.length + "\n5\n5\n");
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, progress(1) + "\n");
-    EXPECT_EQ(run.err, message);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.message);
     EXPECT_TRUE(files_in(dir.path()).empty());
   }
 }

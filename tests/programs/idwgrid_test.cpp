@@ -83,7 +83,8 @@ TEST(Idwgrid, InputErrorsWriteNoGridValueFile) {
       {answers("1", "4", "-1"), "",
        "idwgrid: console answer, line 6: expected a power of 0 or more, found -1\n"},
       {answers("1", "4", "nan"), "",
-       "idwgrid: console answer, line 6: expected a power of 0 or more, found nan\n"},
+       "idwgrid: console answer, line 6: expected a real number (power of the inverse "
+       "distances), found \"nan\"\n"},
       {"corners.dat\ngrid3x2.def\nout.grd\n4\n1\n", "",
        "idwgrid: console answer, line 6: unexpected end of file, expected a real number "
        "(power of the inverse distances)\n"},

@@ -105,7 +105,7 @@ std::vector<Row> rows() {
        "names.txt\n", {"btc.dat", "conc.dat"}, "transrun: model.dat, line 3: ",
        {{"model.dat", fixture("transrun/reference_model.dat")}}},
       {"fieldgen: field without spread", "fieldgen", {},
-       "perm\n2\n-4\n0.5\ninf\ninf\n10\n10\n", {"perm.1", "perm.2"},
+       "perm\n2\n-4\n0.5\n1e300\n1e300\n10\n10\n", {"perm.1", "perm.2"},
        "fieldgen: the generated field has no spread", {},
        "perm\n2\n-4\n0.5\n0.2\n0.1\n10\n10\n"},
       {"idwgrid: bad point", "idwgrid", gridding, grid_names + "4\n2\n2\n", {"out.grd"},

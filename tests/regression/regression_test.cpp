@@ -338,6 +338,33 @@ const Row rows[] = {
      .program = "paramfit",
      .answers = "paramfit.answers",
      .err = "Singular Matrix\nPress Enter to Continue.\n"},
+    // A real written as nan, inf or infinity was read as that value: the heads of the
+    // first well (nan) gave NaN on 7 lines of the grid file, a period length of nan a NaN
+    // time in the flow-field and hydrograph files, a mean of -Infinity a field of 0.0, all
+    // with exit status 0 and no message.
+    {.name = "NanInAPointFile",
+     .folder = "reals-that-are-no-number",
+     .program = "idwgrid",
+     .answers = "idwgrid.answers",
+     .status = 2,
+     .err = "idwgrid: wells.dat, line 2: expected a real number (z), found \"nan\"\n",
+     .files = {{"heads_idw.grd", std::nullopt}}},
+    {.name = "NanInTheModelFile",
+     .folder = "reals-that-are-no-number",
+     .program = "flowrun",
+     .answers = "flowrun.answers",
+     .status = 2,
+     .err = "flowrun: model.dat, line 20: expected a real number (stress period length), found "
+            "\"nan\"\n",
+     .files = {{"model.dat.1", std::nullopt}, {"model.dat.HVT", std::nullopt}}},
+    {.name = "InfinityAsAConsoleAnswer",
+     .folder = "reals-that-are-no-number",
+     .program = "fieldgen",
+     .answers = "fieldgen.answers",
+     .status = 2,
+     .err = "fieldgen: console answer, line 3: expected a real number (mean of the base-10 "
+            "logarithm), found \"-Infinity\"\n",
+     .files = {{"p.1", std::nullopt}}},
 };
 
 // A failing row is named, not shown as bytes.
