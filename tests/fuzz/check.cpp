@@ -1,142 +1,286 @@
 #include "tests/fuzz/check.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
+#include <filesystem>
+#include <regex>
 #include <string>
 #include <string_view>
-
-#include "common/error.h"
-#include "tests/fuzz/harness.h"
-#include "tests/fuzz/program.h"
+#include <utility>
+#include <vector>
 
 namespace fuzz {
 
 namespace {
 
-constexpr std::string_view non_finite_words[] = {"NaN", "Inf", "Infinity"};
-
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// Whether `text` holds `word` with no letter right before or after it.
-bool holds_word(std::string_view text, std::string_view word) {
-  for (std::size_t pos = text.find(word); pos != std::string_view::npos;
-       pos = text.find(word, pos + 1)) {
-    const std::size_t end = pos + word.size();
-    if ((pos == 0 || !is_letter(text[pos - 1])) && (end == text.size() || !is_letter(text[end]))) {
-      return true;
-    }
-  }
-  return false;
+bool starts_with(std::string_view text, std::string_view start) {
+  return text.substr(0, start.size()) == start;
 }
 
 bool ends_with(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
-}  // namespace
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    lines.push_back(text.substr(0, end));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  }
+  return lines;
+}
 
-Announced announced(const std::string& program, const std::string& messages, int status) {
-  Announced known;
-  known.singular_pause = messages.find("Singular Matrix\n") != std::string::npos;
-  known.failed_solve = program == "flowrun" &&
-                       (status == 1 || messages.find("did not converge") != std::string::npos);
-  std::string_view rest = messages;
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('\n');
-    const std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    if (line.find("not finite") == std::string_view::npos &&
-        line.find("beyond single precision") == std::string_view::npos) {
-      continue;
+struct NonFinite {
+  std::size_t pos;
+  bool infinity;  // Infinity or Inf, with or without a minus sign; else NaN
+};
+
+// The values that are not finite in a line: the words NaN, Infinity and Inf, not part of a
+// longer word.
+std::vector<NonFinite> non_finite_in(std::string_view line) {
+  std::vector<NonFinite> found;
+  for (std::size_t pos = 0; pos < line.size(); ++pos) {
+    if (pos > 0 && is_letter(line[pos - 1])) continue;
+    for (const std::string_view word : {"NaN", "Infinity", "Inf"}) {
+      const std::size_t end = pos + word.size();
+      if (line.substr(pos, word.size()) != word || (end < line.size() && is_letter(line[end]))) {
+        continue;
+      }
+      found.push_back({pos, word != "NaN"});
+      pos = end - 1;
+      break;
     }
-    // Any word of the line may be a file name: "<program>: <file>: ..." or a list.
-    for (std::size_t pos = line.find(' '); pos != std::string_view::npos;
-         pos = line.find(' ', pos + 1)) {
-      const std::size_t word_end = line.find_first_of(" ,:;", pos + 1);
-      const std::string_view word = line.substr(pos + 1, word_end - pos - 1);
-      if (!word.empty()) known.files.emplace_back(word);
+  }
+  return found;
+}
+
+// A name from a message and the name of a file in the folder the run took place in.
+bool same_file(const std::string& named, const std::string& file) {
+  return std::filesystem::path(named).lexically_normal() == std::filesystem::path(file);
+}
+
+bool written(const Run& run, const std::string& named) {
+  for (const File& file : run.written) {
+    if (same_file(named, file.name)) return true;
+  }
+  return false;
+}
+
+// What the program's own warnings and its exit status announce. A message line counts only
+// in the whole form the program writes it: the words of an echoed answer or of a quoted
+// value stand inside a message of another form.
+struct Announced {
+  bool singular_pause = false;
+  bool failed_solve = false;
+  std::vector<std::pair<std::string, long>> beyond_single;  // file, Infinity values in it
+  long unstable_from = 0;                                   // time step, 0 for none
+  std::vector<std::string> unstable_files;
+};
+
+Announced announced(const Run& run) {
+  static const std::regex beyond_single(
+      "paramfit: (.+): ([0-9]{1,9}) values? beyond single precision written as Infinity or "
+      "-Infinity");
+  static const std::regex steps_failed(
+      "flowrun: [0-9]+ of [0-9]+ time steps? did not converge; the run went on with their "
+      "last heads");
+  static const std::regex unstable(
+      "transrun: from time step ([0-9]{1,9}) \\(day [^()]*\\) on, concentrations are not "
+      "finite \\(beyond single precision or not a number\\) in (.+); a shorter time step may "
+      "keep the explicit steps stable");
+  Announced known;
+  known.failed_solve = run.program == "flowrun" && run.status == 1;
+  const std::vector<std::string_view> lines = lines_of(run.messages);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string line(lines[k]);
+    std::smatch match;
+    if (run.program == "paramfit") {
+      if (line == "Singular Matrix" && k + 1 < lines.size() &&
+          lines[k + 1] == "Press Enter to Continue.") {
+        known.singular_pause = true;
+      } else if (std::regex_match(line, match, beyond_single)) {
+        known.beyond_single.emplace_back(match[1], std::stol(match[2]));
+      }
+    } else if (run.program == "flowrun") {
+      if (std::regex_match(line, steps_failed)) known.failed_solve = true;
+    } else if (run.program == "transrun" && std::regex_match(line, match, unstable)) {
+      // "<breakthrough file> and <concentration file>": where a name holds " and " too,
+      // the split is the one that names two files the run wrote.
+      const std::string names = match[2];
+      const std::string separator = " and ";
+      for (std::size_t at = names.find(separator); at != std::string::npos;
+           at = names.find(separator, at + 1)) {
+        const std::string first = names.substr(0, at), second = names.substr(at + separator.size());
+        if (!written(run, first) || !written(run, second)) continue;
+        known.unstable_from = std::stol(match[1]);
+        known.unstable_files.push_back(first);
+        known.unstable_files.push_back(second);
+      }
     }
   }
   return known;
 }
 
-std::string non_finite_in_written_files(const Container& input, const Announced& known) {
-  if (known.failed_solve) return {};
-  std::string given = input.answers;
-  for (const File& file : input.files) given += "\n" + file.contents;
-  for (const File& file : written_files(input)) {
-    if (std::find(known.files.begin(), known.files.end(), file.name) != known.files.end()) {
-      continue;
+// The number alone on line `line_no` (from 1) of a file, or -1.
+long count_on(const std::vector<std::string_view>& lines, long line_no) {
+  if (line_no < 1 || line_no > static_cast<long>(lines.size())) return -1;
+  const std::string_view line = lines[static_cast<std::size_t>(line_no - 1)];
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos || line.size() - first > 9) return -1;
+  long value = 0;
+  for (const char c : line.substr(first)) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+bool after_first_value(std::string_view line, std::size_t pos) {
+  const std::size_t first = line.find_first_not_of(' ');
+  return first != std::string_view::npos && pos > line.find(' ', first);
+}
+
+struct LineRange {
+  long first, last;  // line numbers, from 1
+};
+
+bool within(const std::vector<LineRange>& ranges, long line_no) {
+  for (const LineRange& range : ranges) {
+    if (range.first <= line_no && line_no <= range.last) return true;
+  }
+  return false;
+}
+
+// The records of flowrun's flow-field file that it derives from the heads: the highest and
+// lowest head, the heads, both specific discharges, the saturated thickness (of an
+// unconfined aquifer), the leakage and the flow from storage. The elapsed time, the widths,
+// the wells, the fixed sources, the recharge and the storage are none of them.
+std::vector<LineRange> head_records(const std::vector<std::string_view>& lines) {
+  const long nx = count_on(lines, 4), ny = count_on(lines, 5);
+  if (nx < 1 || ny < 1) return {};
+  std::vector<LineRange> ranges = {{6, 7}};
+  const long heads = 8 + nx + ny;
+  ranges.push_back({heads, heads + 4 * ny - 1});
+  const long nwel = count_on(lines, heads + 4 * ny);
+  if (nwel < 0) return ranges;
+  const long fixed_sources = heads + 4 * ny + 1 + 3 * nwel;
+  ranges.push_back({fixed_sources + 2 * ny, fixed_sources + 3 * ny - 1});  // leakage
+  ranges.push_back({fixed_sources + 4 * ny, fixed_sources + 5 * ny - 1});  // flow from storage
+  return ranges;
+}
+
+// The lines of paramfit's protocol, read in order: where its parameter values and its
+// comparison tables stand, and which line holds the name of the optimized model file.
+class ProtocolLines {
+ public:
+  void next(std::string_view line) {
+    model_file_ = line == " A model file with the optimized data is saved in ";
+    if (line == " Current parameter values:") parameter_values_ = true;
+    if (line == " Comparison:") {
+      parameter_values_ = false;
+      comparison_ = true;
     }
-    const bool protocol = known.singular_pause && ends_with(file.name, ".PRF");
-    bool parameter_values = false;
-    std::string_view rest = file.contents;
-    for (int line_no = 1; !rest.empty(); ++line_no) {
-      const std::size_t end = rest.find('\n');
-      const std::string_view line = rest.substr(0, end);
-      rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-      if (line == " Current parameter values:") parameter_values = true;
-      if (line == " Comparison:") parameter_values = false;
-      if (protocol && parameter_values && line.substr(0, 5) == "Zone ") continue;
-      for (std::string_view word : non_finite_words) {
-        if (holds_word(line, word) && !holds_word(given, word)) {
-          return file.name + ", line " + std::to_string(line_no) + ": " + std::string(line);
-        }
+    if (line.empty()) comparison_ = false;
+  }
+  bool parameter_values() const { return parameter_values_; }
+
+  // Whether the value at `pos` of `line` (the line after the one given last to next)
+  // stands in a name or label that the protocol copies from the input.
+  bool copied(std::string_view line, std::size_t pos) const {
+    if (model_file_) return true;
+    if (comparison_ && line.size() == 50 && pos < 10) return true;  // observation name
+    if ((starts_with(line, "Max. deviation:") || starts_with(line, "Min. deviation:")) &&
+        pos >= 51) {
+      return true;  // observation name
+    }
+    if ((starts_with(line, " Input file:") || starts_with(line, " Observation file:")) &&
+        pos >= 18) {
+      return true;  // model file name
+    }
+    for (const std::string_view unit_after : {"Transmissivity [L^2/", "Hydraulic conductiv [L/",
+                                              " Specified Boundary Flow [L^3/",
+                                              " Recharge [L^3/L^2/", " Leakage factors [1/"}) {
+      if (starts_with(line, unit_after) && pos >= unit_after.size() &&
+          pos < unit_after.size() + 4) {
+        return true;  // time-unit label
       }
     }
+    return false;
+  }
+
+ private:
+  bool parameter_values_ = false;
+  bool comparison_ = false;
+  bool model_file_ = false;
+};
+
+// An observation-result line: two blanks, the name in 10 characters and three fixed fields
+// of 12, each after a comma and a blank.
+bool observation_name(std::string_view line, std::size_t pos) {
+  return line.size() == 54 && starts_with(line, "  ") && line.substr(12, 2) == ", " &&
+         line.substr(26, 2) == ", " && line.substr(40, 2) == ", " && pos >= 2 && pos < 12;
+}
+
+std::string unexplained_in(const Run& run, const Announced& known, const File& file) {
+  const std::vector<std::string_view> lines = lines_of(file.contents);
+  const std::string_view first_line = lines.empty() ? std::string_view() : lines.front();
+
+  long infinities = 0;
+  for (const auto& [named, count] : known.beyond_single) {
+    if (same_file(named, file.name)) infinities += count;
+  }
+  bool unstable = false;
+  for (const std::string& named : known.unstable_files) unstable |= same_file(named, file.name);
+
+  // Values of the failed solve and of an unstable transport, by the file's layout.
+  std::vector<LineRange> whole_lines;  // every value of these lines
+  long series_from = 0;                // in a time series, the values after the time
+  if (known.failed_solve && first_line == " ZEBDATA-2") whole_lines = head_records(lines);
+  if (known.failed_solve && first_line == " ZEBDATA-3") series_from = 9;  // after 1 + 6 + 1
+  if (unstable && first_line == " ZEBDATA-3") series_from = 4 + known.unstable_from;
+  if (unstable && first_line == " ZEBDATA-4") {
+    const long nx = count_on(lines, 3), ny = count_on(lines, 4);
+    if (nx >= 1 && ny >= 1) whole_lines.push_back({5 + nx + ny, 4 + nx + 2 * ny});
+  }
+
+  const bool names_copied = run.program == "flowrun" || run.program == "paramfit";
+  const bool protocol = run.program == "paramfit" && ends_with(file.name, ".PRF");
+  ProtocolLines protocol_lines;
+  for (long line_no = 1; line_no <= static_cast<long>(lines.size()); ++line_no) {
+    const std::string_view line = lines[static_cast<std::size_t>(line_no - 1)];
+    for (const NonFinite& value : non_finite_in(line)) {
+      if (names_copied && observation_name(line, value.pos)) continue;
+      if (protocol && protocol_lines.copied(line, value.pos)) continue;
+      if (known.singular_pause && protocol && protocol_lines.parameter_values() &&
+          starts_with(line, "Zone ")) {
+        continue;
+      }
+      if (within(whole_lines, line_no)) continue;
+      if (series_from > 0 && line_no >= series_from && after_first_value(line, value.pos)) {
+        continue;
+      }
+      if (value.infinity && infinities > 0) {
+        --infinities;
+        continue;
+      }
+      return file.name + ", line " + std::to_string(line_no) + ": " + std::string(line);
+    }
+    if (protocol) protocol_lines.next(line);
   }
   return {};
 }
 
-double read_work(const Container& input, const std::function<double()>& read) {
-  double work = 0;
-  run_in_scratch(input, [&] {
-    try {
-      work = read();
-    } catch (const common::InputError&) {
-    }
-  });
-  return work;
-}
+}  // namespace
 
-bool within_work_cap(const Container& input, double cap) {
-  const double work = work_of(input);
-  const char* cap_set = std::getenv("GWS_FUZZ_WORK_CAP");
-  const bool within = work <= (cap_set ? std::atof(cap_set) : cap);
-  if (std::getenv("GWS_FUZZ_VERBOSE")) {
-    std::fprintf(stderr, "gws fuzz: the run asks for %.3g cell or node updates%s\n", work,
-                 within ? "" : ", beyond the cap: skipped");
+std::string unexplained_non_finite(const Run& run) {
+  if (run.status != 0 && run.status != 1) return {};
+  const Announced known = announced(run);
+  for (const File& file : run.written) {
+    std::string where = unexplained_in(run, known, file);
+    if (!where.empty()) return where;
   }
-  return within;
-}
-
-void run_and_check(const Container& input, int (*program_main)(), const std::string& program) {
-  int status = -1;
-  std::string messages;
-  try {
-    messages = run_in_scratch(input, [&] { status = program_main(); });
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "gws fuzz: the run ended through an uncaught exception: %s\n", e.what());
-    std::abort();
-  }
-  if (status < 0 || status > 2) {
-    std::fprintf(stderr, "gws fuzz: the run ended with exit status %d\n", status);
-    std::abort();
-  }
-  // Every real read is finite, so a value that is not finite in a result is a fault; the
-  // check is optional because known ones would stop every session.
-  if (status != 2 && std::getenv("GWS_FUZZ_NAN")) {
-    const std::string where =
-        non_finite_in_written_files(input, announced(program, messages, status));
-    if (!where.empty()) {
-      std::fprintf(stderr,
-                   "gws fuzz: a run with exit status %d wrote a value that is not finite: %s\n",
-                   status, where.c_str());
-      std::abort();
-    }
-  }
+  return {};
 }
 
 }  // namespace fuzz

@@ -1,41 +1,44 @@
-// What every program target checks after a run, and what it asks of an input before it.
+// The check of the program targets on a finished run: a result file holds no value that is
+// not finite unless the run itself announces it. Every real the programs read is finite
+// (nan and inf are input errors), so any other such value is a fault. The check needs
+// nothing of the fuzzing machinery; the normal test suite runs it on runs of the built
+// programs (check_test.cpp).
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "tests/fuzz/container.h"
 
 namespace fuzz {
 
-// Runs `program_main` (of the program `program`) once on `input` in the scratch folder and
-// aborts on a fault: an exit status other than 0, 1 or 2, an uncaught exception, and, with
-// GWS_FUZZ_NAN set, a value that is not finite in a file that a run with status 0 or 1
-// wrote, unless the run announced it (Announced).
-void run_and_check(const Container& input, int (*program_main)(), const std::string& program);
-
-// The values that are not finite which a run explains itself. Every real the programs read
-// is finite, so any other such value in a result is a fault.
-struct Announced {
-  // paramfit paused with "Singular Matrix": the pass blocks of its optimization protocol
-  // show the trial vector of a singular system, which has no finite values.
-  bool singular_pause = false;
-  // flowrun ended with status 1 or warned that time steps did not converge: its results
-  // hold the heads of the solve that failed, whatever they are.
-  bool failed_solve = false;
-  // A warning named the file as holding values that are not finite or that lie beyond
-  // single precision (written as Infinity).
-  std::vector<std::string> files;
+// A finished run of a program, as the check sees it.
+struct Run {
+  std::string program;        // flowrun, paramfit, ...
+  int status = 0;             // exit status
+  std::string messages;       // what it wrote to standard error
+  std::vector<File> written;  // the files it wrote (not the input files as given)
 };
 
-// What the messages and the exit status of a run of `program` announce.
-Announced announced(const std::string& program, const std::string& messages, int status);
-
-// Where a file written by the last run holds a value that is not finite, as "file, line N:
-// text"; empty when there is none. Every writer shows such a value as NaN, Infinity or
-// -Infinity (Inf or -Inf in a narrow fixed field). A word that the input itself holds (a
-// name or title copied into a result) does not count, nor what `known` explains.
-std::string non_finite_in_written_files(const Container& input, const Announced& known);
+// Where a file of `run` holds a value that is not finite which nothing explains, as
+// "file, line N: text"; empty when there is none. Every writer shows such a value as NaN,
+// Infinity or -Infinity (Inf or -Inf in a fixed field too narrow for the word). What
+// explains a value:
+//
+// - a warning line of the program itself, recognised by its whole form, explains what it
+//   announces and nothing more: paramfit's count of values beyond single precision the
+//   Infinity and -Infinity values it counts in the file it names; transrun's word on
+//   concentrations that are not finite the concentrations of the files it names from the
+//   time step it names on; flowrun's count of time steps that did not converge (or its exit
+//   status 1) the heads of the failed solve and what the flow-field file derives from them;
+//   paramfit's pause "Singular Matrix" the parameter values of the pass blocks of its
+//   protocol, which show the trial vector of a singular system;
+// - a name or title of the input where a result copies it: an observation name in the
+//   observation results and in paramfit's protocol, the model file name and the time-unit
+//   label in that protocol.
+//
+// A word of the input anywhere else explains nothing, nor does a message that merely holds
+// such words (an echoed answer, a quoted value).
+std::string unexplained_non_finite(const Run& run);
 
 }  // namespace fuzz

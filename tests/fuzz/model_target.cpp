@@ -1,14 +1,14 @@
 // The model target of a simulator: each fuzz input is turned into the answers and files of
 // one run (make_input, model.h), which runs and is checked like an input of the whole-input
-// target (check.h). With GWS_FUZZ_PACK=<file> the run's input is also written to that file
+// target (target.h). With GWS_FUZZ_PACK=<file> the run's input is also written to that file
 // in the form of container.h, for seeds.py unpack and the whole-input target.
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 
-#include "tests/fuzz/check.h"
 #include "tests/fuzz/model.h"
 #include "tests/fuzz/program.h"
+#include "tests/fuzz/target.h"
 
 int gws_program_main();
 

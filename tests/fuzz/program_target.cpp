@@ -1,11 +1,11 @@
 // The whole-input target of one program: the program's own main.cpp is compiled in with main
 // renamed to gws_program_main, and every fuzz input (container.h) is one run of it in the
-// scratch folder, checked by run_and_check (check.h). Inputs whose file names could lead out
+// scratch folder, checked by run_and_check (target.h). Inputs whose file names could lead out
 // of the scratch folder, and inputs that ask for more work than work_cap, are skipped.
 #include <cstdint>
 
-#include "tests/fuzz/check.h"
 #include "tests/fuzz/program.h"
+#include "tests/fuzz/target.h"
 
 int gws_program_main();
 
