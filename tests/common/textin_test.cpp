@@ -116,7 +116,7 @@ TEST(FreeFormatRead, OnlyFilesOpenAndTheReasonIsTold) {
   EXPECT_FALSE(TextInput::open("     ").has_value());
   EXPECT_FALSE(TextInput::open(".  ", common::FolderName::missing).has_value());
   const std::pair<std::function<void()>, std::string> errors[] = {
-      {[] { TextInput::open_required("    "); }, "\"\": the file cannot be opened for reading"},
+      {[] { TextInput::open_required("    "); }, "\"\": the file cannot be opened for reading (no file name was given)"},
       {[] { TextInput::open(".  "); }, ".: the name is a folder, not a file"},
       {[] { TextInput::open_required("/"); }, "/: the name is a folder, not a file"},
   };
