@@ -1,5 +1,7 @@
 #include "common/error.h"
 
+#include <system_error>
+
 namespace common {
 
 std::string located(const std::string& source, int line, const std::string& what) {
@@ -7,6 +9,10 @@ std::string located(const std::string& source, int line, const std::string& what
   if (line > 0) text.append(", line ").append(std::to_string(line));
   text.append(": ").append(what);
   return text;
+}
+
+std::string system_reason(int error) {
+  return " (" + std::generic_category().message(error) + ")";
 }
 
 }  // namespace common

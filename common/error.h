@@ -37,6 +37,10 @@ class InputError : public std::runtime_error {
 // Builds "source, line N: what" (or "source: what" when line is 0).
 std::string located(const std::string& source, int line, const std::string& what);
 
+// The system's reason for a failed file operation, in parentheses after the message:
+// " (No space left on device)".
+std::string system_reason(int error);
+
 // The run stops here. Whatever the system shows at such a stop has already been written
 // to the console; main only returns the status.
 class ProgramStop : public std::exception {

@@ -1,5 +1,8 @@
 #include "common/textin.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -52,16 +55,77 @@ bool is_control(char c) {
 
 }  // namespace
 
+namespace {
+
+// The length of the valid UTF-8 sequence that starts at text[k], or 0 when none does.
+std::size_t utf8_length(std::string_view text, std::size_t k) {
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+  const unsigned char lead = byte(k);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
+  } else {
+    return 0;
+  }
+  if (k + length > text.size() || byte(k + 1) < low || byte(k + 1) > high) return 0;
+  for (std::size_t m = 2; m < length; ++m) {
+    if (byte(k + m) < 0x80 || byte(k + m) > 0xBF) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+// Terminals act on control characters, the 8-bit ones (U+0080 to U+009F, or a lone byte
+// 0x80 to 0x9F) included, so none reaches a message raw; other text, valid UTF-8 such as
+// "Müller" among it, is shown as it is.
 std::string quoted(std::string_view text) {
   static constexpr char hex[] = "0123456789ABCDEF";
   std::string out = "\"";
-  for (const char c : text) {
-    if (is_control(c)) {
-      const auto byte = static_cast<unsigned char>(c);
-      out.append("\\x").append(1, hex[byte >> 4]).append(1, hex[byte & 0xF]);
-    } else {
-      out += c;
+  const auto escape = [&](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    out.append("\\x").append(1, hex[byte >> 4]).append(1, hex[byte & 0xF]);
+  };
+  for (std::size_t k = 0; k < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[k]);
+    if (byte < 0x80) {
+      if (is_control(text[k])) {
+        escape(text[k]);
+      } else {
+        out += text[k];
+      }
+      ++k;
+      continue;
     }
+    const std::size_t length = utf8_length(text, k);
+    if (length == 0) {
+      if (byte <= 0x9F) {
+        escape(text[k]);
+      } else {
+        out += text[k];
+      }
+      ++k;
+      continue;
+    }
+    // U+0080 to U+009F are the two-byte sequences C2 80 to C2 9F.
+    const bool c1 = byte == 0xC2 && static_cast<unsigned char>(text[k + 1]) <= 0x9F;
+    for (std::size_t m = 0; m < length; ++m) {
+      if (c1) {
+        escape(text[k + m]);
+      } else {
+        out += text[k + m];
+      }
+    }
+    k += length;
   }
   return out + "\"";
 }
@@ -177,6 +241,22 @@ std::optional<TextInput> TextInput::open(std::string_view name, FolderName folde
   return input;
 }
 
+namespace {
+
+// The system's reason why `path` does not open for reading, asked again of the system: a
+// stream that failed to open keeps no reason of its own.
+std::string reason_not_opened(const std::string& path) {
+  // Without waiting: a pipe without a writer opens at once this way.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    return {};
+  }
+  return system_reason(errno);
+}
+
+}  // namespace
+
 std::string TextInput::why_not_opened(std::string_view name) {
   const std::string path = trim_right(name);
   if (path.empty()) return "no file name was given";
@@ -186,14 +266,18 @@ std::string TextInput::why_not_opened(std::string_view name) {
   if (status.type() == std::filesystem::file_type::directory) {
     return "the name is a folder, not a file";
   }
-  return "the file cannot be opened for reading";
+  return "the file cannot be opened for reading" + reason_not_opened(path);
 }
 
 TextInput TextInput::open_required(std::string_view name) {
   auto input = open(name);
   if (!input) {
-    throw InputError(InputError::Kind::io, located(shown_file_name(name), 0,
-                                                   "the file cannot be opened for reading"));
+    const std::string path = trim_right(name);
+    throw InputError(InputError::Kind::io,
+                     located(shown_file_name(name), 0,
+                             "the file cannot be opened for reading" +
+                                 (path.empty() ? std::string(" (no file name was given)")
+                                               : reason_not_opened(path))));
   }
   return std::move(*input);
 }

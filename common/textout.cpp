@@ -1,11 +1,21 @@
 #include "common/textout.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+#include <utility>
 
 #include "common/error.h"
 #include "common/textin.h"
@@ -176,45 +186,192 @@ FreeRecord& FreeRecord::operator<<(std::string_view text) {
 
 namespace {
 
-[[noreturn]] void cannot_create(const std::string& name) {
-  throw InputError(InputError::Kind::io,
-                   located(shown_file_name(name), 0, "the file cannot be created"));
+constexpr std::size_t buffer_size = 64 * 1024;
+
+[[noreturn]] void cannot_create(const std::string& name, int error, std::string_view note) {
+  std::string what = "the file cannot be created";
+  what += name.empty() ? std::string(" (no file name was given)") : system_reason(error);
+  if (!note.empty()) what.append("; ").append(note);
+  throw InputError(InputError::Kind::io, located(shown_file_name(name), 0, what));
+}
+
+// Writes all of `size` bytes; 0, or the error that stopped it.
+int write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return 0;
 }
 
 }  // namespace
 
-OutFile::OutFile(std::string_view name) : name_(trim_right(name)) {
-  if (!name_.empty()) out_.open(name_, std::ios::binary | std::ios::trunc);
-  if (name_.empty() || !out_.is_open()) cannot_create(name_);
+// The courier hands the records that the computing thread has committed (every whole record
+// in buffer_[0, committed)) to the file a few times a second. The computing thread appends
+// beyond `committed` without a lock; it takes the lock only to empty the buffer, so the
+// courier never writes bytes that are being changed.
+struct OutFile::Courier {
+  std::mutex mutex;
+  std::condition_variable_any wake;
+  std::atomic<std::size_t> committed{0};
+  std::size_t delivered = 0;  // guarded by mutex
+  int error = 0;              // guarded by mutex: the first failed write
+  std::jthread thread;
+
+  void deliver(int fd, const char* buffer) {  // with the mutex held
+    const std::size_t upto = committed.load(std::memory_order_acquire);
+    if (error != 0 || upto <= delivered) return;
+    error = write_all(fd, buffer + delivered, upto - delivered);
+    delivered = upto;
+  }
+};
+
+OutFile::OutFile(std::string_view name, Delivery delivery) : name_(trim_right(name)) {
+  if (name_.empty()) cannot_create(name_, 0, {});
+  fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) cannot_create(name_, errno, {});
+  struct stat st {};
+  regular_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+  buffer_ = std::make_unique<char[]>(buffer_size);
+  if (delivery == Delivery::within_a_second) {
+    courier_ = std::make_unique<Courier>();
+    Courier& c = *courier_;
+    const int fd = fd_;
+    const char* buffer = buffer_.get();
+    c.thread = std::jthread([&c, fd, buffer](std::stop_token stop) {
+      std::unique_lock lock(c.mutex);
+      while (!stop.stop_requested()) {
+        c.wake.wait_for(lock, stop, std::chrono::milliseconds(250), [] { return false; });
+        c.deliver(fd, buffer);
+      }
+    });
+  }
 }
 
-void check_creatable(std::string_view name) {
-  const std::string path = trim_right(name);
-  if (path.empty()) cannot_create(path);
-  // A link counts as there even when its target is not: removing the probe would remove it.
-  std::error_code ec;
-  const bool existed =
-      std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
-  // Opening for appending asks the same of the file system as creating or replacing it,
-  // without cutting it.
-  std::ofstream probe(path, std::ios::binary | std::ios::app);
-  if (!probe.is_open()) cannot_create(path);
-  probe.close();
-  if (!existed) std::filesystem::remove(path, ec);
+OutFile::~OutFile() {
+  if (fd_ < 0) return;
+  // An early end (an error, a stop): what was written so far is kept, without a word.
+  if (courier_) {
+    courier_->thread.request_stop();
+    courier_->thread.join();
+    if (courier_->error == 0) {
+      write_all(fd_, buffer_.get() + courier_->delivered, used_ - courier_->delivered);
+    }
+  } else {
+    write_all(fd_, buffer_.get(), used_);
+  }
+  ::close(fd_);
 }
 
-OutFile::~OutFile() = default;
+[[noreturn]] void OutFile::fail(int error, std::string_view what) {
+  std::string text(what);
+  text += system_reason(error);
+  // The file holds the records before the failure, and perhaps part of one.
+  if (regular_) text += "; what it holds is incomplete";
+  if (courier_) {
+    courier_->thread.request_stop();
+    courier_->thread.join();
+  }
+  ::close(fd_);
+  fd_ = -1;
+  throw InputError(InputError::Kind::io, located(name_, 0, text));
+}
+
+void OutFile::write_out(const char* data, std::size_t size) {
+  if (const int error = write_all(fd_, data, size); error != 0) {
+    fail(error, "the file could not be written");
+  }
+}
+
+// Empties the buffer into the file, and writes a record that the buffer cannot hold.
+void OutFile::make_room() {
+  if (courier_) {
+    int error = 0;
+    {
+      std::lock_guard lock(courier_->mutex);
+      courier_->deliver(fd_, buffer_.get());
+      error = courier_->error;
+      courier_->delivered = 0;
+      courier_->committed.store(0, std::memory_order_relaxed);
+    }
+    if (error != 0) fail(error, "the file could not be written");
+  } else {
+    write_out(buffer_.get(), used_);
+  }
+  used_ = 0;
+}
 
 void OutFile::record(std::string_view text) {
-  out_ << text << '\n';
+  if (fd_ < 0) return;
+  const std::size_t size = text.size() + 1;
+  if (used_ + size > buffer_size) {
+    make_room();
+    if (size > buffer_size) {
+      std::string line(text);
+      line += '\n';
+      write_out(line.data(), line.size());
+      return;
+    }
+  }
+  char* const end = buffer_.get() + used_;
+  text.copy(end, text.size());
+  end[text.size()] = '\n';
+  used_ += size;
+  if (courier_) courier_->committed.store(used_, std::memory_order_release);
 }
 
 void OutFile::close() {
-  if (!out_.is_open()) return;
-  out_.close();
-  if (out_.fail()) {
-    throw InputError(InputError::Kind::io, located(name_, 0, "the file could not be written"));
+  if (fd_ < 0) return;
+  if (courier_) {
+    courier_->thread.request_stop();
+    courier_->thread.join();
+    if (courier_->error != 0) fail(courier_->error, "the file could not be written");
+    write_out(buffer_.get() + courier_->delivered, used_ - courier_->delivered);
+    courier_.reset();
+  } else {
+    write_out(buffer_.get(), used_);
   }
+  used_ = 0;
+  // The descriptor is released whatever close says; a late write error shows up here.
+  if (::close(std::exchange(fd_, -1)) != 0) {
+    std::string text = "the file could not be closed" + system_reason(errno);
+    if (regular_) text += "; what it holds may be incomplete";
+    throw InputError(InputError::Kind::io, located(name_, 0, text));
+  }
+}
+
+void check_creatable(std::string_view name, std::string_view note) {
+  const std::string path = trim_right(name);
+  if (path.empty()) cannot_create(path, 0, note);
+  // Created exclusively: a file of this name that another process makes in the meantime is
+  // not ours to remove.
+  const int probe = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (probe >= 0) {
+    struct stat made {}, now {};
+    const bool known = ::fstat(probe, &made) == 0;
+    ::close(probe);
+    if (known && ::lstat(path.c_str(), &now) == 0 && now.st_dev == made.st_dev &&
+        now.st_ino == made.st_ino) {
+      ::unlink(path.c_str());
+    }
+    return;
+  }
+  if (errno != EEXIST) cannot_create(path, errno, note);
+  struct stat st {};
+  // A link to a file not yet there: opening through it would create its target.
+  if (::stat(path.c_str(), &st) != 0) return;
+  if (S_ISDIR(st.st_mode)) cannot_create(path, EISDIR, note);
+  // A pipe would see its writer come and go; a device or terminal is written as it is.
+  if (!S_ISREG(st.st_mode)) return;
+  // Opening for appending asks the same of the file system as replacing, without cutting.
+  const int existing = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (existing < 0) cannot_create(path, errno, note);
+  ::close(existing);
 }
 
 }  // namespace common

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -50,10 +50,19 @@ std::string free_record(const Items&... items) {
 }
 
 // An output file, created or replaced, written front to back with '\n' line ends.
-// Failing to create or write it is an input error naming the file.
+// Failing to create, write or close it is an input error naming the file and the system's
+// reason.
 class OutFile {
  public:
-  explicit OutFile(std::string_view name);  // trailing blanks are not part of the name
+  // When records reach the file. A result written in one go is kept in a buffer until the
+  // buffer is full or the file is closed. A record of a run's progress (a time step, an
+  // optimization pass) is handed to the file within a fraction of a second: a run stopped
+  // by a signal then keeps whole lines for every step it finished, at the cost of nothing
+  // more than a store per record on the computing thread.
+  enum class Delivery { when_full, within_a_second };
+
+  explicit OutFile(std::string_view name,  // trailing blanks are not part of the name
+                   Delivery delivery = Delivery::when_full);
   ~OutFile();
   OutFile(const OutFile&) = delete;
   OutFile& operator=(const OutFile&) = delete;
@@ -62,18 +71,30 @@ class OutFile {
   template <class... Items>
   void free(const Items&... items) { record(free_record(items...)); }
 
-  void close();  // reports a failed write
+  void close();  // writes what is left; reports a failed write or close
   const std::string& name() const { return name_; }
 
  private:
+  struct Courier;
+  void make_room();
+  void write_out(const char* data, std::size_t size);
+  [[noreturn]] void fail(int error, std::string_view what);
+
   std::string name_;
-  std::ofstream out_;
+  int fd_ = -1;
+  bool regular_ = false;  // a file on disk, which a failed write leaves incomplete
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+  std::unique_ptr<Courier> courier_;  // hands committed records to the file
 };
 
 // Checks that an output file of this name can be created, with the input error OutFile
-// gives otherwise, and leaves an existing file as it is (and creates none): a run checks
-// its output files early and replaces them only once it goes on, so that an input error
-// found in between destroys no result of an earlier run.
-void check_creatable(std::string_view name);
+// gives otherwise, and leaves an existing file as it is: a run checks its output files
+// early and replaces them only once it goes on, so that an input error found in between
+// destroys no result of an earlier run. A new name is probed by creating it exclusively,
+// and only the file this call made is removed again; a name that is not a regular file (a
+// pipe, a device, a terminal) is left to be written as it is, unopened. `note`, when given,
+// follows the message and says why the name is what it is.
+void check_creatable(std::string_view name, std::string_view note = {});
 
 }  // namespace common

@@ -8,6 +8,7 @@
 
 #include "common/console.h"
 #include "common/program.h"
+#include "common/run_files.h"
 #include "common/warning.h"
 #include "fieldgen/routines.h"
 
@@ -23,6 +24,11 @@ int main() {
     fieldgen::read_answers(answers, state);
     fieldgen::fill_coordinates(state.xcoord, state.nx);
     fieldgen::fill_coordinates(state.ycoord, state.ny);
+    // The answers are the run's only input; a realization must not replace their file.
+    for (long long k = 1; k <= state.nreal; ++k) {
+      common::check_outputs_apart(
+          {}, {{"realization file", fieldgen::realization_name(state.out_stem, k)}});
+    }
 
     for (long long k = 1; k <= state.nreal; ++k) {
       const std::string name = fieldgen::realization_name(state.out_stem, k);

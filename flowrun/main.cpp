@@ -8,10 +8,12 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/console.h"
 #include "common/error.h"
 #include "common/program.h"
+#include "common/run_files.h"
 #include "common/textin.h"
 #include "common/textout.h"
 #include "common/topology.h"
@@ -30,6 +32,7 @@ namespace {
 const std::string title = " PRECONDITIONED CONJUGATE-GRADIENT METHOD";
 
 struct FileNames {
+  std::string name_file;                                // as answered
   std::string solver, observations, results, protocol;  // fields of 80 characters
 };
 
@@ -49,6 +52,7 @@ FileNames read_name_file(common::Console& console, common::TextInput& answers,
     }
   }
   FileNames names;
+  names.name_file = name_file->name();
   s.model_name = name_file->read_file_name(80, "model file name");
   names.solver = name_file->read_file_name(80, "solver-control file name");
   names.observations = name_file->read_file_name(80, "observation file name");
@@ -74,6 +78,33 @@ void read_solver_control(const std::string& name, flow::State& s, int& precond,
   control->read_one(s.rewet_thresh, "re-wetting threshold");
 }
 
+// Every result file named after the model file: the hydrograph and the flow field of each
+// stress period. They are checked before the first is begun, so that a name that cannot be
+// created (a blank in the model file name makes names in folders that are not there) stops
+// the run before any file is changed, and the user learns which names a blank led to.
+void check_result_names(const flow::State& s, const std::vector<common::RunFile>& inputs,
+                        const common::Warnings& warn) {
+  std::vector<common::RunFile> results = {{"hydrograph file", s.hvt_name}};
+  for (int period = 1; period <= s.nper; ++period) {
+    results.push_back({"flow-field file of stress period " + std::to_string(period),
+                       flow::flow_field_name(s.model_name, period)});
+  }
+  common::check_outputs_apart(inputs, results);
+  const bool blank = flow::has_inner_blank(s.model_name);
+  if (blank) {
+    std::vector<std::string> shown = {s.hvt_name};
+    if (s.nper >= 1) {
+      std::string fields = common::trim_right(results[1].name);
+      if (s.nper > 1) fields += " to " + common::trim_right(results.back().name);
+      shown.push_back(fields);
+    }
+    warn(common::shown_file_name(s.model_name), 0, flow::inner_blank_warning(shown));
+  }
+  for (const common::RunFile& result : results) {
+    common::check_creatable(result.name, blank ? flow::inner_blank_note(s.model_name) : "");
+  }
+}
+
 // The model file name up to and including its first blank; nothing without a blank.
 std::string shown_name(const std::string& name) {
   const std::size_t blank = name.find(' ');
@@ -91,6 +122,12 @@ void run(common::Console& console, std::istream& answers_stream, std::ostream& e
 
   common::TextInput answers(answers_stream, "console answer");
   const FileNames names = read_name_file(console, answers, s, warn_now);
+  const std::vector<common::RunFile> inputs = {{"name file", names.name_file},
+                                               {"model file", s.model_name},
+                                               {"solver-control file", names.solver},
+                                               {"observation file", names.observations}};
+  common::check_outputs_apart(inputs, {{"protocol file", names.protocol},
+                                       {"observation-result file", names.results}});
   int precond = 0;
   read_solver_control(names.solver, s, precond, warn);
   // Replaced only once the model has been read: an input error up to there leaves the
@@ -120,6 +157,8 @@ void run(common::Console& console, std::istream& answers_stream, std::ostream& e
   console.flush();
   flow::inputm(*model, s);
   model.reset();
+  s.hvt_name = flow::hydrograph_name(s.model_name);
+  check_result_names(s, inputs, warn);
 
   s.panel_on = 1;
   common::cls(console);
@@ -140,11 +179,12 @@ void run(common::Console& console, std::istream& answers_stream, std::ostream& e
   s.elapsed = 0;
 
   common::point(s.nbr, s.nx, s.ny);
-  s.hvt_name = flow::hydrograph_name(s.model_name);
-  common::OutFile hydrograph(s.hvt_name);
+  // The records of every time step reach these two files within about a second, so that an
+  // interrupted run keeps the steps it finished.
+  common::OutFile hydrograph(s.hvt_name, common::OutFile::Delivery::within_a_second);
   // The inputs are read and the hydrograph file is begun: the run goes on and replaces the
   // protocol and observation results of an earlier run.
-  common::OutFile protocol(names.protocol);
+  common::OutFile protocol(names.protocol, common::OutFile::Delivery::within_a_second);
   common::OutFile results(names.results);
   flow::write_hydrograph_header(hydrograph, s);
 

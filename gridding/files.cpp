@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/error.h"
+#include "common/run_files.h"
 #include "common/textout.h"
 
 namespace gridding {
@@ -121,6 +122,9 @@ FileNames read_file_names(common::TextInput& answers) {
   names.points = answers.read_file_name(file_name_length, "point file name");
   names.grid_definition = answers.read_file_name(file_name_length, "grid definition file name");
   names.grid_values = answers.read_file_name(file_name_length, "grid value file name");
+  common::check_outputs_apart(
+      {{"point file", names.points}, {"grid definition file", names.grid_definition}},
+      {{"grid value file", names.grid_values}});
   return names;
 }
 

@@ -40,7 +40,8 @@ using NodeValues = common::Array1<float, 1, max_nodes>;
 inline int node_position(int i, int j, int nx) { return (j - 1) * nx + i; }
 
 // The first three console answers, one whole line each, in fields of 80 characters
-// (longer names whole).
+// (longer names whole). A grid value file that is one of the two input files is an input
+// error.
 constexpr std::size_t file_name_length = 80;
 struct FileNames {
   std::string points;

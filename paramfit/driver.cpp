@@ -1,6 +1,7 @@
 #include "paramfit/driver.h"
 
 #include "common/error.h"
+#include "common/run_files.h"
 #include "common/topology.h"
 #include "flow/file_names.h"
 #include "flow/flow_field.h"
@@ -64,13 +65,17 @@ void show_pass(Terminal& t, const State& s) {
   t.console.flush();
 }
 
+// "." and "1" over the first blank of the model file name and the character after it
+// (flowrun puts its period number at the next blank instead).
+std::string flow_field_name(const State& s) {
+  return flow::write_at_first_blank(s.flow.model_name, ".1");
+}
+
 // The flow field of the last model run: named after the model file with ".1", mostly in
 // single precision, with the well rates of the last stress period.
 int write_flow_field(State& s) {
   flow::FieldOptions options;
-  // "." and "1" over the first blank of the model file name and the character after it
-  // (flowrun puts its period number at the next blank instead).
-  options.name = flow::write_at_first_blank(s.flow.model_name, ".1");
+  options.name = flow_field_name(s);
   // The rates of the last stress period. A model without stress periods read no rate:
   // period 1 still holds the 0 it started with.
   options.well_period = s.flow.nper >= 1 ? s.flow.nper : 1;
@@ -110,12 +115,45 @@ void warn_beyond_single(const common::Warnings& warn, const std::string& file, i
                     "Infinity or -Infinity");
 }
 
+// The result files named after the model file, which every run that calibrates writes.
+std::vector<common::RunFile> model_results(const State& s) {
+  return {{"protocol file", s.model_stem + ".PRF"},
+          {"parameter file", s.model_stem + ".PAR"},
+          {"optimized model file", s.model_stem + ".NEW"},
+          {"flow-field file", flow_field_name(s)}};
+}
+
+// Checked before the protocol is begun: a name that cannot be created (a blank in the model
+// file name makes names in folders that are not there) stops the run before any result
+// file is changed, and the user learns which names a blank led to.
+void check_model_results(const State& s, const common::Warnings& warn) {
+  const std::vector<common::RunFile> results = model_results(s);
+  const bool blank = flow::has_inner_blank(s.flow.model_name);
+  if (blank) {
+    std::vector<std::string> names;
+    for (const common::RunFile& result : results) names.push_back(result.name);
+    warn(common::shown_file_name(s.flow.model_name), 0, flow::inner_blank_warning(names));
+  }
+  for (const common::RunFile& result : results) {
+    common::check_creatable(result.name, blank ? flow::inner_blank_note(s.flow.model_name) : "");
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<common::OutFile> prepare(Terminal& t, State& s, const common::Warnings& warn) {
   s.flow.big_val = flow::big_value;
   s.title = common::fit(" LEVENBERG-MARQUARDT-METHOD", long_name_len);
   read_name_file(s);
+  s.model_stem = model_stem_of(s.flow.model_name);
+  std::vector<common::RunFile> outputs = model_results(s);
+  outputs.push_back({"observation-result file", s.result_file});
+  common::check_outputs_apart({{"name file", s.name_file},
+                               {"model file", s.flow.model_name},
+                               {"optimization-control file", s.control_file},
+                               {"observation file", s.obs_file},
+                               {"zone-parameter file", s.zone_file}},
+                              outputs);
   if (!read_control_file(s)) {
     warn(common::shown_file_name(s.control_file), 0,
          common::TextInput::why_not_opened(s.control_file) +
@@ -133,18 +171,20 @@ std::unique_ptr<common::OutFile> prepare(Terminal& t, State& s, const common::Wa
     show_read_file(t, s, s.zone_file);
     read_zone_file(s, zones);
   }
-  s.model_stem = model_stem_of(s.flow.model_name);
 
   read_observations(s, warn);
   const std::string protocol_name = s.model_stem + ".PRF";
   const Timestamp start = local_time_now();
-  common::check_creatable(protocol_name);
+  check_model_results(s, warn);
   const int dropped = place_observations(s, warn);
   const bool stop = dropped > 0 && ask_stop(t, dropped);
   if (!stop) require_observations(s);
   // Replaced only now: without a point to calibrate against the protocol of an earlier run
   // stays as it was. A stop the user asked for leaves the header.
-  auto prf = std::make_unique<common::OutFile>(protocol_name);
+  // Each pass block reaches the file within about a second: an interrupted run keeps the
+  // passes it finished.
+  auto prf = std::make_unique<common::OutFile>(protocol_name,
+                                               common::OutFile::Delivery::within_a_second);
   protocol_header(*prf, s, start);
   if (stop) throw common::ProgramStop(common::exit_normal);
 

@@ -30,7 +30,7 @@ void run(common::Console& console) {
   transrun::advection_weights(state);
   transrun::loop_coefficients(state);
 
-  common::OutFile btc(state.btc_file);
+  common::OutFile btc(state.btc_file, common::OutFile::Delivery::within_a_second);
   transrun::write_breakthrough_header(btc, state);
   state.sim_time = 0;
   int unstable_from = 0;

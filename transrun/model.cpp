@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/error.h"
+#include "common/run_files.h"
 
 namespace transrun {
 
@@ -59,6 +60,9 @@ void read_name_file(common::Console& console, common::TextInput& answers, State&
       state.model_file = names->read_file_name(name_length, "transport model file name");
       state.btc_file = names->read_file_name(name_length, "breakthrough file name");
       state.conc_file = names->read_file_name(name_length, "concentration file name");
+      common::check_outputs_apart(
+          {{"name file", name}, {"transport model file", state.model_file}},
+          {{"breakthrough file", state.btc_file}, {"concentration file", state.conc_file}});
       return;
     }
     warn(common::shown_file_name(name), 0, common::TextInput::why_not_opened(name));

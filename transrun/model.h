@@ -11,7 +11,8 @@ namespace transrun {
 
 // Asks for the name of the name file until one opens (clearing the screen after every
 // answer; an answer that does not open is told to `warn`, with the reason) and reads the
-// three file names from it.
+// three file names from it. An output file that is one of the two input files is an input
+// error.
 void read_name_file(common::Console& console, common::TextInput& answers, State& state,
                     const common::Warnings& warn);
 

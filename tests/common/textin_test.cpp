@@ -116,7 +116,7 @@ TEST(FreeFormatRead, OnlyFilesOpenAndTheReasonIsTold) {
   EXPECT_FALSE(TextInput::open("     ").has_value());
   EXPECT_FALSE(TextInput::open(".  ", common::FolderName::missing).has_value());
   const std::pair<std::function<void()>, std::string> errors[] = {
-      {[] { TextInput::open_required("    "); }, "\"\": the file cannot be opened for reading"},
+      {[] { TextInput::open_required("    "); }, "\"\": the file cannot be opened for reading (no file name was given)"},
       {[] { TextInput::open(".  "); }, ".: the name is a folder, not a file"},
       {[] { TextInput::open_required("/"); }, "/: the name is a folder, not a file"},
   };
@@ -229,6 +229,27 @@ TEST(FreeFormatRead, FileNamesHoldNoControlCharacters) {
   EXPECT_EQ(input.read_file_name(12, "model"), common::fit("h\xc3\xb6he.dat", 12));
   // A name is whole beyond its field, and so is the check.
   EXPECT_THROW(input.read_file_name(8, "solver"), InputError);
+}
+
+// Input text in a message: every control character is escaped, the 8-bit ones (U+0080 to
+// U+009F, or a lone byte 0x80 to 0x9F) too, as terminals act on them; valid UTF-8 and other
+// bytes stay as they are.
+TEST(Messages, QuoteInputTextWithEveryControlEscaped) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"plain", "\"plain\""},
+      {"M\xC3\xBCller \xE2\x82\xAC \xF0\x9F\x98\x80", "\"M\xC3\xBCller \xE2\x82\xAC \xF0\x9F\x98\x80\""},
+      {"\x1B[2J\x7F", "\"\\x1B[2J\\x7F\""},
+      // The escape sequence introducer in UTF-8 (U+009B) and as a lone byte.
+      {"\xC2\x9B" "31m\x9B" "2J12", "\"\\xC2\\x9B31m\\x9B2J12\""},
+      {"\xC2\x80|\xC2\x9F|\xC2\xA0", "\"\\xC2\\x80|\\xC2\\x9F|\xC2\xA0\""},  // NBSP stays
+      // Not UTF-8: a lead byte without its continuation, an overlong form, a surrogate.
+      {"\xC3\x9B\xC3", "\"\xC3\x9B\xC3\""},  // valid U+00DB, then a lone lead byte
+      {"\xE2\x82", "\"\xE2\\x82\""},
+      {"\xC0\x9B", "\"\xC0\\x9B\""},
+      {"\xED\xA0\x80", "\"\xED\xA0\\x80\""},
+      {"\xFC" "ber", "\"\xFC" "ber\""},  // Latin-1 text stays
+  };
+  for (const auto& [text, shown] : cases) EXPECT_EQ(common::quoted(text), shown) << shown;
 }
 
 // A file name is blank-padded to its field but never cut: a longer name is kept whole,

@@ -1,12 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/error.h"
@@ -174,6 +180,38 @@ TEST(OutputFile, CheckedWithoutChangingAnything) {
     EXPECT_NE(checked.find(": the file cannot be created"), std::string::npos) << name;
     EXPECT_EQ(checked, created);
   }
+}
+
+// A pipe is never probed: opening it for writing would wait for a reader, and a reader that
+// came would see the probe's end of file and leave before the run writes.
+TEST(OutputFile, PipeIsNotProbed) {
+  test::TempDir dir;
+  const std::string fifo = (dir / "out.fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto checked = std::async(std::launch::async, [&] { common::check_creatable(fifo); });
+  if (checked.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "the check opened the pipe";
+    close(open(fifo.c_str(), O_RDONLY | O_NONBLOCK));  // lets the waiting open go on
+  }
+  checked.get();
+}
+
+// Records of a run's progress reach the file within about a second while the file stays
+// open, as whole lines; the rest of the buffer goes at the close.
+TEST(OutputFile, ProgressRecordsReachTheFileWhileItIsOpen) {
+  test::TempDir dir;
+  common::OutFile file((dir / "steps.out").string(), common::OutFile::Delivery::within_a_second);
+  file.record(" 1 0.5");
+  file.record(" 2 0.25");
+  std::string seen;
+  for (int wait = 0; wait < 100 && seen.size() < 15; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    seen = test::read_file(dir / "steps.out");
+  }
+  EXPECT_EQ(seen, " 1 0.5\n 2 0.25\n");
+  file.record(" 3 0.125");
+  file.close();
+  EXPECT_EQ(test::read_file(dir / "steps.out"), " 1 0.5\n 2 0.25\n 3 0.125\n");
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST(Idwgrid, InputErrorsWriteNoGridValueFile) {
        "idwgrid: grid3x2.def, line 1: number of grid x coordinates 2001 exceeds the capacity "
        "of 2000\n"},
       {"missing.dat\ngrid3x2.def\nout.grd\n4\n1\n2\n", "",
-       "idwgrid: missing.dat: the file cannot be opened for reading\n"},
+       "idwgrid: missing.dat: the file cannot be opened for reading (No such file or directory)\n"},
   };
   for (const Case& c : cases) {
     test::TempDir dir;

@@ -93,7 +93,7 @@ std::vector<Row> rows() {
        {{"names.dat", "model.dat\nsolver.dat\nobs.dat\nobs.out\nno/proto.out\n"},
         {"solver.dat", solver}},
        "names.dat\n", {"obs.out", "model.dat.HVT"},
-       "flowrun: no/proto.out: the file cannot be created\n"},
+       "flowrun: no/proto.out: the file cannot be created (No such file or directory)\n"},
       {"paramfit: no point inside the model", "paramfit", calibration, "\n",
        calibration_results,
        "paramfit: wells.obs: no observation point lies between four usable cell centres",
