@@ -367,10 +367,11 @@ TEST(FreeFormatRead, RealsThatAreNoNumberAreInputErrors) {
         std::string("f, line 1: expected a real number (z), found \"") + found + "\"";
     EXPECT_FALSE(common::parse_double(found).has_value()) << found;
     EXPECT_FALSE(common::parse_float(found).has_value()) << found;
-    {
+    // Two items of each precision: the second is the word where the first is a number.
+    const auto refused = [&](auto z) {
       std::istringstream in(line);
       TextInput input(in, "f");
-      double z = 4, w = 5;
+      auto w = z;
       try {
         input.read().item(z, "z").item(w, "z");
         ADD_FAILURE() << "no error for " << text;
@@ -378,18 +379,9 @@ TEST(FreeFormatRead, RealsThatAreNoNumberAreInputErrors) {
         EXPECT_EQ(e.message(), message);
         EXPECT_EQ(e.kind(), InputError::Kind::malformed);
       }
-    }
-    {
-      std::istringstream in(line);
-      TextInput input(in, "f");
-      float z = 4, w = 5;
-      try {
-        input.read().item(z, "z").item(w, "z");
-        ADD_FAILURE() << "no error for " << text;
-      } catch (const InputError& e) {
-        EXPECT_EQ(e.message(), message);
-      }
-    }
+    };
+    refused(4.0);
+    refused(4.0f);
   }
   // As a text (an observation name, say) the word is read as it stands.
   std::istringstream in("NaN 1.5\n");
