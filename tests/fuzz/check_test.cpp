@@ -74,6 +74,7 @@ struct Row {
   std::string program;
   std::string folder;  // of the sources
   std::string answers;
+  int status = 0;
   std::function<void(const fs::path&)> prepare = nullptr;  // changes the inputs
   bool explains = false;  // the results hold values that are not finite, which the run explains
   // What the readers once let through, put into the results of the run.
@@ -100,6 +101,7 @@ const Row rows[] = {
      .program = "flowrun",
      .folder = failed_solve,
      .answers = "names.dat\n",
+     .status = 1,
      .explains = true,
      .fault = [](fuzz::Run& run) { set_line(run, "model.dat.1", 3, " NaN"); },
      .reported = "model.dat.1, line 3:"},
@@ -245,7 +247,7 @@ TEST_P(NonFiniteCheck, ExplainedByTheRunOnlyWhereItAnnouncesOrCopies) {
                                   ? test::read_file(dir / row.answers)
                                   : row.answers;
   fuzz::Run run = run_in(dir.path(), row.program, answers);
-  ASSERT_TRUE(run.status == 0 || run.status == 1) << run.messages;
+  ASSERT_EQ(run.status, row.status) << run.messages;
   EXPECT_EQ(holds_non_finite(run), row.explains) << run.messages;
   EXPECT_EQ(fuzz::unexplained_non_finite(run), "") << run.messages;
   row.fault(run);
