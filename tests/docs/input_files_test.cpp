@@ -146,8 +146,7 @@ TEST(InputFilesReference, EveryExampleSetRuns) {
   // Every program that a set holds answers for runs in a row.
   for (const auto& [name, files] : ref.sets) {
     for (const auto& [file, text] : files) {
-      const auto dot = file.rfind(".answers");
-      if (dot == std::string::npos || dot + 8 != file.size()) continue;
+      if (!file.ends_with(".answers")) continue;
       bool runs = false;
       for (const Row& row : rows) {
         runs = runs || (row.set == name && row.program + ".answers" == file);
