@@ -41,6 +41,7 @@ void check_outputs_apart(const std::vector<RunFile>& inputs, const std::vector<R
   if (::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode)) {
     read.push_back({nullptr, {st.st_dev, st.st_ino}});
   }
+  if (read.empty()) return;
   for (const RunFile& output : outputs) {
     Identity id{};
     if (!identify(output.name, id)) continue;

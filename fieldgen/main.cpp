@@ -24,7 +24,8 @@ int main() {
     fieldgen::read_answers(answers, state);
     fieldgen::fill_coordinates(state.xcoord, state.nx);
     fieldgen::fill_coordinates(state.ycoord, state.ny);
-    // The answers are the run's only input; a realization must not replace their file.
+    // The answers are the run's only input; a realization must not replace their file (a
+    // look at each name only when the answers come from a file).
     for (long long k = 1; k <= state.nreal; ++k) {
       common::check_outputs_apart(
           {}, {{"realization file", fieldgen::realization_name(state.out_stem, k)}});

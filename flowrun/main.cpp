@@ -67,7 +67,8 @@ void read_solver_control(const std::string& name, flow::State& s, int& precond,
   auto control = common::TextInput::open(name);
   if (!control) {
     warn(common::shown_file_name(name), 0,
-         "the file cannot be opened; without its settings no time step converges");
+         common::TextInput::why_not_opened(name) +
+             "; without its settings no time step converges");
     return;
   }
   control->read_one(s.max_outer, "maximum outer iterations");

@@ -116,7 +116,8 @@ TEST(FreeFormatRead, OnlyFilesOpenAndTheReasonIsTold) {
   EXPECT_FALSE(TextInput::open("     ").has_value());
   EXPECT_FALSE(TextInput::open(".  ", common::FolderName::missing).has_value());
   const std::pair<std::function<void()>, std::string> errors[] = {
-      {[] { TextInput::open_required("    "); }, "\"\": the file cannot be opened for reading (no file name was given)"},
+      {[] { TextInput::open_required("    "); },
+       "\"\": the file cannot be opened for reading (no file name was given)"},
       {[] { TextInput::open(".  "); }, ".: the name is a folder, not a file"},
       {[] { TextInput::open_required("/"); }, "/: the name is a folder, not a file"},
   };
@@ -237,7 +238,8 @@ TEST(FreeFormatRead, FileNamesHoldNoControlCharacters) {
 TEST(Messages, QuoteInputTextWithEveryControlEscaped) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"plain", "\"plain\""},
-      {"M\xC3\xBCller \xE2\x82\xAC \xF0\x9F\x98\x80", "\"M\xC3\xBCller \xE2\x82\xAC \xF0\x9F\x98\x80\""},
+      {"M\xC3\xBCller \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "\"M\xC3\xBCller \xE2\x82\xAC \xF0\x9F\x98\x80\""},
       {"\x1B[2J\x7F", "\"\\x1B[2J\\x7F\""},
       // The escape sequence introducer in UTF-8 (U+009B) and as a lone byte.
       {"\xC2\x9B" "31m\x9B" "2J12", "\"\\xC2\\x9B31m\\x9B2J12\""},

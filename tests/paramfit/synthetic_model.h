@@ -99,6 +99,30 @@ inline std::string zone_grid(int nx, int ny, const std::function<int(int, int)>&
   return t;
 }
 
+// 4 by 3 cells of 10 m with recharge between fixed heads in the first and last column,
+// whose heads depend on the transmissivity.
+inline ModelFile small_flow_model() {
+  ModelFile m;
+  m.nx = 4;
+  m.ny = 3;
+  m.delx.assign(4, 10);
+  m.dely.assign(3, 10);
+  m.head = [](int i, int) { return i == 1 ? 20.0 : 10.0; };
+  m.transm = ModelFile::uniform(1e-3);
+  m.thickness = ModelFile::uniform(10);
+  m.storage = [](int i, int) { return i == 1 || i == 4 ? 2.0 : 0.0; };
+  m.bottom = ModelFile::uniform(-100);
+  m.recharge = ModelFile::uniform(1e-8);
+  return m;
+}
+
+// A zone-parameter file of one transmissivity zone over every cell and no other group.
+inline std::string one_zone_file(const ModelFile& m) {
+  const std::string none = "0\n" + zone_grid(m.nx, m.ny, [](int, int) { return 0; });
+  return "1\n1 2e-3 1e-5 1e-1\n" + zone_grid(m.nx, m.ny, [](int, int) { return 1; }) + none +
+         none + none;
+}
+
 // Heads of flowrun's flow-field file for a model, solved to a tight criterion:
 // heads[j][i] for rows 1..ny and columns 1..nx, 0 on the ring around them.
 inline std::vector<std::vector<double>> flowrun_heads(const ModelFile& m) {

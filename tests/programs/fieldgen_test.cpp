@@ -197,7 +197,8 @@ TEST(Fieldgen, FileThatCannotBeCreatedIsAnInputError) {
   test::TempDir dir;
   const auto run = test::run_program("fieldgen", dir.path(), "'missing/f'\n1\n0\n1\n0.1\n0.1\n5\n5\n");
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "fieldgen: missing/f.1: the file cannot be created (No such file or directory)\n");
+  EXPECT_EQ(run.err,
+            "fieldgen: missing/f.1: the file cannot be created (No such file or directory)\n");
 }
 
 }  // namespace

@@ -520,7 +520,7 @@ TEST(FlowrunErrors, MissingModelFile) {
                        " does not exist!\n");
   // Also on the error stream, for a run whose console goes to a file.
   EXPECT_EQ(r.err,
-            "flowrun: solver.dat: the file cannot be opened; without its settings no time step "
+            "flowrun: solver.dat: the file does not exist; without its settings no time step "
             "converges\nflowrun: model.dat: the file does not exist\n");
   // The protocol and observation-result files are checked before the model, but neither is
   // created by a run that stops there.
@@ -713,7 +713,7 @@ TEST(FlowrunWarnings, ObservationFiles) {
 // at the end how many steps failed.
 TEST(FlowrunWarnings, SolverControlFileMissing) {
   const std::string missing =
-      "flowrun: solver.dat: the file cannot be opened; without its settings no time step "
+      "flowrun: solver.dat: the file does not exist; without its settings no time step "
       "converges\n";
   const std::string failed =
       "flowrun: 2 of 2 time steps did not converge; the run went on with their last heads\n";

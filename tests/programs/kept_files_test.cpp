@@ -14,29 +14,6 @@ namespace {
 
 const std::string earlier = "results of an earlier run\n";
 
-// 4 by 3 cells of 10 m with recharge between fixed heads in the first and last column.
-test::ModelFile flow_model() {
-  test::ModelFile m;
-  m.nx = 4;
-  m.ny = 3;
-  m.delx.assign(4, 10);
-  m.dely.assign(3, 10);
-  m.head = [](int i, int) { return i == 1 ? 20.0 : 10.0; };
-  m.transm = test::ModelFile::uniform(1e-3);
-  m.thickness = test::ModelFile::uniform(10);
-  m.storage = [](int i, int) { return i == 1 || i == 4 ? 2.0 : 0.0; };
-  m.bottom = test::ModelFile::uniform(-100);
-  m.recharge = test::ModelFile::uniform(1e-8);  // heads that depend on the transmissivity
-  return m;
-}
-
-// One transmissivity zone over every cell; no other group.
-std::string zones_of(const test::ModelFile& m) {
-  const std::string none = "0\n" + test::zone_grid(m.nx, m.ny, [](int, int) { return 0; });
-  return "1\n1 2e-3 1e-5 1e-1\n" + test::zone_grid(m.nx, m.ny, [](int, int) { return 1; }) +
-         none + none + none;
-}
-
 std::string fixture(const std::string& name) {
   return test::read_file(std::filesystem::path(GWS_TEST_DATA) / name);
 }
@@ -53,7 +30,7 @@ struct Row {
 };
 
 std::vector<Row> rows() {
-  const std::string model = flow_model().text();
+  const std::string model = test::small_flow_model().text();
   const std::string flow_names = "model.dat\nsolver.dat\nobs.dat\nobs.out\nproto.out\n";
   const std::string solver = "50\n0\n1e-9\n1\n0.01\n";
   const std::string observations = "A 15 15 1\n";
@@ -64,7 +41,7 @@ std::vector<Row> rows() {
       {"NAMEFILE.DAT", "valley.dat\nopt.ctl\nwells.obs\nzones.dat\nresults.out\n"},
       {"valley.dat", model},
       {"opt.ctl", "50\n0\n1e-9\n1\n1.0\n10\n0.01\n1e-6\n2\ns\n0\n"},
-      {"zones.dat", zones_of(flow_model())},
+      {"zones.dat", test::one_zone_file(test::small_flow_model())},
       {"wells.obs", "far 1e7 1e7 15\n"}};
   const std::vector<std::string> calibration_results = {
       "valley.dat.PRF", "valley.dat.PAR", "valley.dat.1", "valley.dat.NEW", "results.out"};

@@ -26,34 +26,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// 4 by 3 cells of 10 m between fixed heads in the first and last column.
-test::ModelFile flow_model() {
-  test::ModelFile m;
-  m.nx = 4;
-  m.ny = 3;
-  m.delx.assign(4, 10);
-  m.dely.assign(3, 10);
-  m.head = [](int i, int) { return i == 1 ? 20.0 : 10.0; };
-  m.transm = test::ModelFile::uniform(1e-3);
-  m.thickness = test::ModelFile::uniform(10);
-  m.storage = [](int i, int) { return i == 1 || i == 4 ? 2.0 : 0.0; };
-  m.bottom = test::ModelFile::uniform(-100);
-  m.recharge = test::ModelFile::uniform(1e-8);
-  return m;
-}
-
 const std::string solver = "50\n0\n1e-9\n1\n0.01\n";
-
-std::string zones_of(const test::ModelFile& m) {
-  const std::string none = "0\n" + test::zone_grid(m.nx, m.ny, [](int, int) { return 0; });
-  return "1\n1 2e-3 1e-5 1e-1\n" + test::zone_grid(m.nx, m.ny, [](int, int) { return 1; }) +
-         none + none + none;
-}
 
 std::map<std::string, std::string> calibration(const std::string& model_name = "valley.dat") {
   return {{"NAMEFILE.DAT", model_name + "\nopt.ctl\nwells.obs\nzones.dat\nresults.out\n"},
           {"opt.ctl", "50\n0\n1e-9\n1\n1.0\n10\n0.01\n1e-6\n2\ns\n0\n"},
-          {"zones.dat", zones_of(flow_model())},
+          {"zones.dat", test::one_zone_file(test::small_flow_model())},
           {"wells.obs", "A 15 15 15\nB 25 15 14\n"}};
 }
 
@@ -92,13 +70,14 @@ struct Collision {
 };
 
 TEST(OutputNamesAnInput, IsAnInputErrorThatChangesNoFile) {
-  const std::string model = flow_model().text();
+  const std::string model = test::small_flow_model().text();
   const std::map<std::string, std::string> gridding = {
       {"points.dat", fixture("gridding/corners.dat")},
       {"grid.def", fixture("gridding/grid3x2.def")}};
-  const std::map<std::string, std::string> flow = {
-      {"names.dat", flow_names}, {"model.dat", model}, {"solver.dat", solver},
-      {"obs.dat", "A 15 15 1\n"}};
+  const std::map<std::string, std::string> flow = {{"names.dat", flow_names},
+                                                   {"model.dat", model},
+                                                   {"solver.dat", solver},
+                                                   {"obs.dat", "A 15 15 1\n"}};
   auto with = [](std::map<std::string, std::string> files, const std::string& name,
                  const std::string& text) {
     files[name] = text;
@@ -107,7 +86,7 @@ TEST(OutputNamesAnInput, IsAnInputErrorThatChangesNoFile) {
   std::map<std::string, std::string> zones_named_like_the_protocol = calibration();
   zones_named_like_the_protocol["NAMEFILE.DAT"] =
       "valley.dat\nopt.ctl\nwells.obs\nvalley.dat.PRF\nresults.out\n";
-  zones_named_like_the_protocol["valley.dat.PRF"] = zones_of(flow_model());
+  zones_named_like_the_protocol["valley.dat.PRF"] = test::one_zone_file(test::small_flow_model());
   zones_named_like_the_protocol["valley.dat"] = model;
   const std::map<std::string, std::string> transport = {
       {"names.txt", "model.dat\nbtc.dat\nnames.txt\n"}, {"model.dat", transport_model(2, 0.01)}};
@@ -121,7 +100,9 @@ TEST(OutputNamesAnInput, IsAnInputErrorThatChangesNoFile) {
        "points.dat\ngrid.def\n./grid.def\n4\n1\n0\n0\n2\n0\n0\n4\n0\n",
        "kriging: ./grid.def: the grid value file would overwrite the grid definition file "
        "grid.def, which the run reads\n"},
-      {"tringrid: a link to the point file", "tringrid", gridding,
+      {"tringrid: a link to the point file",
+       "tringrid",
+       gridding,
        "points.dat\ngrid.def\nout.grd\n3\n1\n0\n",
        "tringrid: out.grd: the grid value file would overwrite the point file points.dat, "
        "which the run reads\n",
@@ -135,27 +116,36 @@ TEST(OutputNamesAnInput, IsAnInputErrorThatChangesNoFile) {
        "names.dat\n",
        "flowrun: model.dat: the protocol file would overwrite the model file model.dat, which "
        "the run reads\n"},
-      {"flowrun: the name file through another folder", "flowrun",
+      {"flowrun: the name file through another folder",
+       "flowrun",
        with(flow, "names.dat", "model.dat\nsolver.dat\nobs.dat\nsub/../names.dat\nproto.out\n"),
        "names.dat\n",
        "flowrun: sub/../names.dat: the observation-result file would overwrite the name file "
        "names.dat, which the run reads\n",
-       {}, {}, {"sub"}},
+       {},
+       {},
+       {"sub"}},
       {"flowrun: the hydrograph over the observations", "flowrun",
        with(with(flow, "names.dat", "model.dat\nsolver.dat\nmodel.dat.HVT\nobs.out\nproto.out\n"),
             "model.dat.HVT", "A 15 15 1\n"),
        "names.dat\n",
        "flowrun: model.dat.HVT: the hydrograph file would overwrite the observation file "
        "model.dat.HVT, which the run reads\n"},
-      {"flowrun: a flow field hard-linked to the solver settings", "flowrun", flow, "names.dat\n",
+      {"flowrun: a flow field hard-linked to the solver settings",
+       "flowrun",
+       flow,
+       "names.dat\n",
        "flowrun: model.dat.1: the flow-field file of stress period 1 would overwrite the "
        "solver-control file solver.dat, which the run reads\n",
-       {}, {{"model.dat.1", "solver.dat"}}},
-      {"paramfit: the zone file named like the protocol", "paramfit",
-       zones_named_like_the_protocol, "",
+       {},
+       {{"model.dat.1", "solver.dat"}}},
+      {"paramfit: the zone file named like the protocol", "paramfit", zones_named_like_the_protocol,
+       "",
        "paramfit: valley.dat.PRF: the protocol file would overwrite the zone-parameter file "
        "valley.dat.PRF, which the run reads\n"},
-      {"paramfit: a link to the observations", "paramfit", with(calibration(), "valley.dat", model),
+      {"paramfit: a link to the observations",
+       "paramfit",
+       with(calibration(), "valley.dat", model),
        "",
        "paramfit: results.out: the observation-result file would overwrite the observation "
        "file wells.obs, which the run reads\n",
@@ -163,12 +153,17 @@ TEST(OutputNamesAnInput, IsAnInputErrorThatChangesNoFile) {
       {"transrun: the concentrations over the name file", "transrun", transport, "names.txt\n",
        "transrun: names.txt: the concentration file would overwrite the name file names.txt, "
        "which the run reads\n"},
-      {"transrun: breakthrough hard-linked to the model", "transrun",
-       with(transport, "names.txt", "model.dat\nbtc.dat\nconc.dat\n"), "names.txt\n",
+      {"transrun: breakthrough hard-linked to the model",
+       "transrun",
+       with(transport, "names.txt", "model.dat\nbtc.dat\nconc.dat\n"),
+       "names.txt\n",
        "transrun: btc.dat: the breakthrough file would overwrite the transport model file "
        "model.dat, which the run reads\n",
-       {}, {{"btc.dat", "model.dat"}}},
-      {"fieldgen: a realization linked to the answers", "fieldgen", {},
+       {},
+       {{"btc.dat", "model.dat"}}},
+      {"fieldgen: a realization linked to the answers",
+       "fieldgen",
+       {},
        "perm\n2\n-4\n0.5\n0.2\n0.1\n10\n10\n",
        "fieldgen: perm.2: the realization file would overwrite the console answers (standard "
        "input), which the run reads\n",
@@ -180,7 +175,8 @@ TEST(OutputNamesAnInput, IsAnInputErrorThatChangesNoFile) {
     for (const std::string& folder : row.folders) fs::create_directory(dir / folder);
     for (const auto& [name, text] : row.files) test::write_file(dir / name, text);
     for (const auto& [link, target] : row.symlinks) fs::create_symlink(target, dir / link);
-    for (const auto& [link, target] : row.hard_links) fs::create_hard_link(dir / target, dir / link);
+    for (const auto& [link, target] : row.hard_links)
+      fs::create_hard_link(dir / target, dir / link);
     const auto before = test::files_of(dir.path());
 
     const test::RunResult run = test::run_program(row.program, dir.path(), row.answers);
@@ -197,7 +193,7 @@ TEST(OutputNamesAnInput, IsAnInputErrorThatChangesNoFile) {
 TEST(OutputThatIsNoRegularFile, IsWrittenAsItIs) {
   test::TempDir plain, piped;
   for (const test::TempDir* dir : {&plain, &piped}) {
-    test::write_file(*dir / "model.dat", flow_model().text());
+    test::write_file(*dir / "model.dat", test::small_flow_model().text());
     test::write_file(*dir / "solver.dat", solver);
   }
   test::write_file(plain / "names.dat", flow_names);
@@ -207,7 +203,8 @@ TEST(OutputThatIsNoRegularFile, IsWrittenAsItIs) {
   ASSERT_EQ(mkfifo((piped / "proto.fifo").c_str(), 0600), 0);
   const std::string command = "cd '" + piped.path().string() +
                               "' && { cat proto.fifo > streamed.txt & } && echo names.dat | "
-                              "timeout 60 '" GWS_BIN_DIR "/flowrun' > /dev/null; "
+                              "timeout 60 '" GWS_BIN_DIR
+                              "/flowrun' > /dev/null; "
                               "status=$?; wait; exit $status";
   const int raw = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(raw));
@@ -238,9 +235,11 @@ TEST(WriteThatFails, SaysWhyAndWhatItLeft) {
   }
   test::write_file(dir / "grid.def", grid);
 
-  const auto full = test::run_program("idwgrid", dir.path(), "corners.dat\ngrid.def\n/dev/full\n4\n1\n2\n");
+  const auto full =
+      test::run_program("idwgrid", dir.path(), "corners.dat\ngrid.def\n/dev/full\n4\n1\n2\n");
   EXPECT_EQ(full.status, 2);
-  EXPECT_EQ(full.err, "idwgrid: /dev/full: the file could not be written (No space left on device)\n");
+  EXPECT_EQ(full.err,
+            "idwgrid: /dev/full: the file could not be written (No space left on device)\n");
 
   // A file size limit of a few kilobytes stands for a full disk.
   test::write_file(dir / ".answers", "corners.dat\ngrid.def\nout.grd\n4\n1\n2\n");
@@ -294,9 +293,9 @@ std::size_t fields(const std::string& line) {
 struct LongRun {
   std::string what, program, answers;
   std::map<std::string, std::string> files;
-  std::string steps_file;    // one line per finished step after its header
-  std::size_t header_lines;  // lines before the first step
-  std::size_t step_fields;   // fields of a step's line
+  std::string steps_file;               // one line per finished step after its header
+  std::size_t header_lines;             // lines before the first step
+  std::size_t step_fields;              // fields of a step's line
   std::vector<std::string> also_whole;  // further files that must end with a whole line
 };
 
@@ -314,13 +313,22 @@ TEST(InterruptedRun, KeepsWholeRecordsOfTheStepsItFinished) {
   big.bottom = test::ModelFile::uniform(-100);
 
   const std::vector<LongRun> runs = {
-      {"flowrun", "flowrun", "names.dat\n",
+      {"flowrun",
+       "flowrun",
+       "names.dat\n",
        {{"names.dat", flow_names}, {"model.dat", big.text()}, {"solver.dat", solver}},
-       "model.dat.HVT", 7, 4, {"proto.out"}},
-      {"transrun", "transrun", "names.txt\n",
-       {{"names.txt", "model.dat\nbtc.dat\nconc.dat\n"},
-        {"model.dat", transport_model(150, 1000)}},
-       "btc.dat", 4, 4, {}},
+       "model.dat.HVT",
+       7,
+       4,
+       {"proto.out"}},
+      {"transrun",
+       "transrun",
+       "names.txt\n",
+       {{"names.txt", "model.dat\nbtc.dat\nconc.dat\n"}, {"model.dat", transport_model(150, 1000)}},
+       "btc.dat",
+       4,
+       4,
+       {}},
   };
   for (const LongRun& r : runs) {
     SCOPED_TRACE(r.what);
@@ -332,7 +340,8 @@ TEST(InterruptedRun, KeepsWholeRecordsOfTheStepsItFinished) {
     std::size_t seen = 0;
     for (int wait = 0; wait < 600 && seen < r.header_lines + 3; ++wait) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      if (fs::exists(dir / r.steps_file)) seen = lines_of(test::read_file(dir / r.steps_file)).size();
+      if (fs::exists(dir / r.steps_file))
+        seen = lines_of(test::read_file(dir / r.steps_file)).size();
     }
     // Every record made up to about a second before the signal is in its file.
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
@@ -372,8 +381,8 @@ struct Blank {
 };
 
 TEST(BlankInTheModelFileName, IsToldAndExplainsAFailure) {
-  const std::string model = flow_model().text();
-  test::ModelFile three = flow_model();
+  const std::string model = test::small_flow_model().text();
+  test::ModelFile three = test::small_flow_model();
   three.nper = 3;
   three.period_len = {1, 1, 1};
   auto calibration_in = [&](const std::string& model_name) {
@@ -382,28 +391,38 @@ TEST(BlankInTheModelFileName, IsToldAndExplainsAFailure) {
     return files;
   };
   const std::vector<Blank> rows = {
-      {"flowrun, three periods", "flowrun", "names.dat\n",
+      {"flowrun, three periods",
+       "flowrun",
+       "names.dat\n",
        {{"names.dat", "Modell Aue.dat\nsolver.dat\nobs.dat\nobs.out\nproto.out\n"},
         {"Modell Aue.dat", three.text()},
         {"solver.dat", solver}},
-       {}, 0,
+       {},
+       0,
        "flowrun: Modell Aue.dat: the model file name holds a blank, at which the result files "
        "are named: Modell.HVT.dat, Modell.Aue.dat1 to Modell.Aue.dat3\n",
        {"Modell.Aue.dat1", "Modell.Aue.dat2", "Modell.Aue.dat3", "Modell.HVT.dat", "obs.out",
         "proto.out"}},
-      {"flowrun, a folder with a blank", "flowrun", "names.dat\n",
+      {"flowrun, a folder with a blank",
+       "flowrun",
+       "names.dat\n",
        {{"names.dat", "Projekt Nord/model.dat\nsolver.dat\nobs.dat\nobs.out\nproto.out\n"},
         {"Projekt Nord/model.dat", model},
         {"solver.dat", solver}},
-       {"Projekt Nord"}, 2,
+       {"Projekt Nord"},
+       2,
        "flowrun: Projekt.HVTd/model.dat: the file cannot be created (No such file or "
        "directory); the model file name \"Projekt Nord/model.dat\" holds a blank, at which the "
        "result files are named\n"
        "flowrun: Projekt Nord/model.dat: the model file name holds a blank, at which the "
        "result files are named: Projekt.HVTd/model.dat, Projekt.Nord/model.dat1\n",
        {}},
-      {"paramfit, a folder with a blank", "paramfit", "",
-       calibration_in("Projekt Nord/valley.dat"), {"Projekt Nord"}, 2,
+      {"paramfit, a folder with a blank",
+       "paramfit",
+       "",
+       calibration_in("Projekt Nord/valley.dat"),
+       {"Projekt Nord"},
+       2,
        "paramfit: Projekt.1ord/valley.dat: the file cannot be created (No such file or "
        "directory); the model file name \"Projekt Nord/valley.dat\" holds a blank, at which "
        "the result files are named\n"

@@ -757,7 +757,9 @@ TEST(TransrunInput, ConcentrationFileThatCannotBeCreatedLeavesTheBreakthroughCom
   test::write_file(dir / "names.txt", "model.dat\nbtc.dat\nno/conc.dat\n");
   const auto run = test::run_program("transrun", dir.path(), "names.txt\n");
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, two_cell_step_warning + "transrun: no/conc.dat: the file cannot be created (No such file or directory)\n");
+  EXPECT_EQ(run.err, two_cell_step_warning +
+                         "transrun: no/conc.dat: the file cannot be created (No such file or "
+                         "directory)\n");
   EXPECT_EQ(lines(test::read_file(dir / "btc.dat")).size(), 6u);
 }
 
