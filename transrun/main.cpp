@@ -2,6 +2,7 @@
 // finite differences.
 #include <unistd.h>
 
+#include <cmath>
 #include <iostream>
 #include <string>
 
@@ -35,6 +36,7 @@ void run(common::Console& console) {
   state.sim_time = 0;
   int unstable_from = 0;
   float unstable_day = 0;
+  int time_beyond_from = 0;
   for (int step = 1; step <= state.nsteps; ++step) {
     transrun::transport_step(console, state);
     // An explicit step too long for the model makes the concentrations grow without bound
@@ -43,6 +45,9 @@ void run(common::Console& console) {
       unstable_from = step;
       unstable_day = state.sim_time;
     }
+    // The breakthrough times are seconds in single precision: beyond about 3.9e33 days they
+    // are infinite.
+    if (time_beyond_from == 0 && !std::isfinite(state.time_sec)) time_beyond_from = step;
     btc.record(transrun::breakthrough_line(state));
   }
   btc.close();
@@ -53,6 +58,18 @@ void run(common::Console& console) {
          "single precision or not a number) in " + common::trim_right(state.btc_file) +
          " and " + common::trim_right(state.conc_file) +
          "; a shorter time step may keep the explicit steps stable");
+  }
+  if (time_beyond_from > 0) {
+    std::string what = "from time step " + std::to_string(time_beyond_from) +
+                       " on, the simulated time lies beyond single precision in seconds, "
+                       "written as Infinity in " + common::trim_right(state.btc_file);
+    // Whole steps of the rounded count can take the simulated time itself past the largest
+    // single-precision number of days.
+    if (!std::isfinite(state.sim_time)) {
+      what += ", and at the end in days, written as Infinity in " +
+              common::trim_right(state.conc_file);
+    }
+    warn(what + "; a shorter simulated period keeps it within");
   }
 }
 

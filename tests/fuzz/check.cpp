@@ -76,7 +76,23 @@ struct Announced {
   std::vector<std::pair<std::string, long>> beyond_single;  // file, Infinity values in it
   long unstable_from = 0;                                   // time step, 0 for none
   std::vector<std::string> unstable_files;
+  long time_beyond_from = 0;            // transrun's simulated time: time step, 0 for none
+  std::vector<std::string> time_files;  // in seconds in the first, in days in the second
 };
+
+// The files of a transrun warning, "<first><separator><second>" or, where `alone` is set,
+// "<first>" alone. Where a name holds the separator too, the split is the one that names
+// files the run wrote.
+std::vector<std::string> named_files(const Run& run, const std::string& names,
+                                     const std::string& separator, bool alone) {
+  if (alone && written(run, names)) return {names};
+  for (std::size_t at = names.find(separator); at != std::string::npos;
+       at = names.find(separator, at + 1)) {
+    const std::string first = names.substr(0, at), second = names.substr(at + separator.size());
+    if (written(run, first) && written(run, second)) return {first, second};
+  }
+  return {};
+}
 
 Announced announced(const Run& run) {
   static const std::regex beyond_single(
@@ -89,6 +105,10 @@ Announced announced(const Run& run) {
       "transrun: from time step ([0-9]{1,9}) \\(day [^()]*\\) on, concentrations are not "
       "finite \\(beyond single precision or not a number\\) in (.+); a shorter time step may "
       "keep the explicit steps stable");
+  static const std::regex time_beyond(
+      "transrun: from time step ([0-9]{1,9}) on, the simulated time lies beyond single "
+      "precision in seconds, written as Infinity in (.+); a shorter simulated period keeps it "
+      "within");
   Announced known;
   known.failed_solve = run.program == "flowrun" && run.status == 1;
   const std::vector<std::string_view> lines = lines_of(run.messages);
@@ -105,18 +125,12 @@ Announced announced(const Run& run) {
     } else if (run.program == "flowrun") {
       if (std::regex_match(line, steps_failed)) known.failed_solve = true;
     } else if (run.program == "transrun" && std::regex_match(line, match, unstable)) {
-      // "<breakthrough file> and <concentration file>": where a name holds " and " too,
-      // the split is the one that names two files the run wrote.
-      const std::string names = match[2];
-      const std::string separator = " and ";
-      for (std::size_t at = names.find(separator); at != std::string::npos;
-           at = names.find(separator, at + 1)) {
-        const std::string first = names.substr(0, at), second = names.substr(at + separator.size());
-        if (!written(run, first) || !written(run, second)) continue;
-        known.unstable_from = std::stol(match[1]);
-        known.unstable_files.push_back(first);
-        known.unstable_files.push_back(second);
-      }
+      known.unstable_files = named_files(run, match[2], " and ", false);
+      if (!known.unstable_files.empty()) known.unstable_from = std::stol(match[1]);
+    } else if (run.program == "transrun" && std::regex_match(line, match, time_beyond)) {
+      known.time_files =
+          named_files(run, match[2], ", and at the end in days, written as Infinity in ", true);
+      if (!known.time_files.empty()) known.time_beyond_from = std::stol(match[1]);
     }
   }
   return known;
@@ -232,6 +246,15 @@ std::string unexplained_in(const Run& run, const Announced& known, const File& f
   }
   bool unstable = false;
   for (const std::string& named : known.unstable_files) unstable |= same_file(named, file.name);
+  // transrun's simulated time: the first value of the breakthrough lines from the step named
+  // on, and the time of the concentration file.
+  long times_from = 0;
+  if (!known.time_files.empty() && same_file(known.time_files[0], file.name) &&
+      first_line == " ZEBDATA-3") {
+    times_from = 4 + known.time_beyond_from;
+  }
+  const bool final_time = known.time_files.size() == 2 &&
+                          same_file(known.time_files[1], file.name) && first_line == " ZEBDATA-4";
 
   // Values of the failed solve and of an unstable transport, by the file's layout.
   std::vector<LineRange> whole_lines;  // every value of these lines
@@ -260,6 +283,11 @@ std::string unexplained_in(const Run& run, const Announced& known, const File& f
       if (series_from > 0 && line_no >= series_from && after_first_value(line, value.pos)) {
         continue;
       }
+      if (value.infinity && times_from > 0 && line_no >= times_from &&
+          !after_first_value(line, value.pos)) {
+        continue;
+      }
+      if (value.infinity && final_time && line_no == 2) continue;
       if (value.infinity && infinities > 0) {
         --infinities;
         continue;

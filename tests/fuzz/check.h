@@ -29,7 +29,9 @@ struct Run {
 //   announces and nothing more: paramfit's count of values beyond single precision the
 //   Infinity and -Infinity values it counts in the file it names; transrun's word on
 //   concentrations that are not finite the concentrations of the files it names from the
-//   time step it names on; flowrun's count of time steps that did not converge (or its exit
+//   time step it names on, and its word on the simulated time beyond single precision the
+//   times written as Infinity from the step it names on (and the final time of the
+//   concentration file where it names that file too); flowrun's count of time steps that did not converge (or its exit
 //   status 1) the heads of the failed solve and what the flow-field file derives from them;
 //   paramfit's pause "Singular Matrix" the parameter values of the pass blocks of its
 //   protocol, which show the trial vector of a singular system;

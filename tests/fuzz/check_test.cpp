@@ -86,6 +86,7 @@ const std::string seed = "tests/fuzz/seeds/flowrun/small";
 const std::string failed_solve = "tests/data/regression/source-beyond-the-solver";
 const std::string unstable = "tests/data/regression/unstable-transport";
 const std::string beyond_single = "tests/data/regression/beyond-single-precision";
+const std::string time_beyond_single = "tests/data/regression/time-beyond-single";
 
 // The heads of the seed's flow field (5 by 3 cells), which only a failed solve explains.
 void nan_heads(fuzz::Run& run) { set_line(run, "model.dat.1", 8 + 5 + 3, " NaN NaN 1 2 3"); }
@@ -160,6 +161,26 @@ const Row rows[] = {
            set_line(run, "strip.btc", 5, "               NaN  ");
          },
      .reported = "strip.btc, line 5:"},
+    // transrun's word on its simulated time explains the times from the step it names on
+    // (and the final time in days where it names the concentration file), not the
+    // concentrations.
+    {.name = "SimulatedTimeBeyondSinglePrecisionExplainsTheTimesNotAConcentration",
+     .program = "transrun",
+     .folder = time_beyond_single,
+     .answers = "transrun.answers",
+     .explains = true,
+     .fault =
+         [](fuzz::Run& run) {
+           set_line(run, "strip.btc", 10, "          Infinity            Infinity");
+         },
+     .reported = "strip.btc, line 10:"},
+    {.name = "SimulatedTimeBeyondSinglePrecisionInDaysExplainsTheFinalTime",
+     .program = "transrun",
+     .folder = time_beyond_single,
+     .answers = "days.answers",
+     .explains = true,
+     .fault = [](fuzz::Run& run) { set_line(run, "days.con", 9, " Infinity 0 0"); },
+     .reported = "days.con, line 9:"},
     // The words in a comment of the point file.
     {.name = "WordsInAComment",
      .program = "idwgrid",

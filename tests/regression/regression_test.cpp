@@ -60,6 +60,17 @@ const std::string fixed_head_beside_inactive_cell =
     " 1.000000000000000E+26 0.000000000000000E+00 0.000000000000000E+00\n"
     " 0.000000000000000E+00 0.000000000000000E+00 0.000000000000000E+00\n";
 
+std::string repeated(const std::string& line, int count) {
+  std::string lines;
+  for (int k = 0; k < count; ++k) lines += line;
+  return lines;
+}
+
+// The concentrations of a breakthrough line of a strip at rest with 1 in its first cell.
+const std::string at_rest =
+    "    0.1000000000E+01    0.0000000000E+00    0.0000000000E+00  \n";
+const std::string infinite_time = "          Infinity" + at_rest;
+
 const Row rows[] = {
     // A point 1e20 away must not end the octant selection before the point of octant 2
     // that the selection of all points in distance order takes.
@@ -365,6 +376,32 @@ const Row rows[] = {
      .err = "fieldgen: console answer, line 3: expected a real number (mean of the base-10 "
             "logarithm), found \"-Infinity\"\n",
      .files = {{"p.1", std::nullopt}}},
+    // Breakthrough times are seconds in single precision: a simulated period of 1e34 days
+    // in steps of 1e33 passes the largest single-precision value at step 4, and three steps
+    // of 1.2e38 days take the simulated time itself past it. The results stay; the run said
+    // nothing of them.
+    {.name = "SimulatedTimeBeyondSinglePrecisionIsAnnounced",
+     .folder = "time-beyond-single",
+     .program = "transrun",
+     .answers = "transrun.answers",
+     .err = "transrun: from time step 4 on, the simulated time lies beyond single precision in "
+            "seconds, written as Infinity in strip.btc; a shorter simulated period keeps it "
+            "within\n",
+     .files = {{"strip.btc", " ZEBDATA-3\n 1 1\n 2 1\n 3 1\n"
+                             "  0.8640000227E+38" + at_rest + "  0.1728000045E+39" + at_rest +
+                             "  0.2592000068E+39" + at_rest + repeated(infinite_time, 7)}}},
+    {.name = "SimulatedTimeBeyondSinglePrecisionInDaysIsAnnounced",
+     .folder = "time-beyond-single",
+     .program = "transrun",
+     .answers = "days.answers",
+     .err = "transrun: from time step 1 on, the simulated time lies beyond single precision in "
+            "seconds, written as Infinity in days.btc, and at the end in days, written as "
+            "Infinity in days.con; a shorter simulated period keeps it within\n",
+     .files = {{"days.btc", " ZEBDATA-3\n 1 1\n 2 1\n 3 1\n" + repeated(infinite_time, 3)},
+               {"days.con", " ZEBDATA-4\n Infinity\n 3\n 1\n 1.00000000\n 1.00000000\n"
+                            " 1.00000000\n 1.00000000\n 1.00000000 0.00000000E+00 "
+                            "0.00000000E+00\n 1 1 1\n"
+                            " 0.00000000E+00 0.00000000E+00 0.00000000E+00\n"}}},
 };
 
 // A failing row is named, not shown as bytes.
