@@ -1,5 +1,7 @@
 #include "flow/model_reader.h"
 
+#include <cmath>
+
 #include "common/error.h"
 #include "flow/time_step.h"
 
@@ -64,12 +66,20 @@ void read_model_header(common::TextInput& in, State& s, const ReaderOptions& opt
     common::check_value(in, s.dely(j) > 0, s.dely(j), "height of row " + std::to_string(j),
                         "above 0");
   }
+  double seconds_so_far = 0;  // of the periods read
   for (int p = 1; p <= s.nper; ++p) {
     in.read_one(s.period_len(p), "stress period length");
     if (has_transient_steps(s) && !(s.period_len(p) > 0)) {
       invalid(in, "stress period length must be above 0 in a transient model");
     }
+    const double days = s.period_len(p);
     s.period_len(p) *= seconds_per_day;
+    // Times are counted in seconds over the periods: beyond double precision every time
+    // from there on would be infinite.
+    seconds_so_far += s.period_len(p);
+    common::check_value(in, std::isfinite(seconds_so_far), days, "stress period length",
+                        "at most 2.08e+303 days with the periods before it (times are counted "
+                        "in seconds)");
     if (has_transient_steps(s) && !steps_have_length(s, p)) {
       invalid(in, "time-step multiplier gives a step of no length in this stress period");
     }

@@ -402,6 +402,25 @@ const Row rows[] = {
                             " 1.00000000\n 1.00000000\n 1.00000000 0.00000000E+00 "
                             "0.00000000E+00\n 1 1 1\n"
                             " 0.00000000E+00 0.00000000E+00 0.00000000E+00\n"}}},
+    // Times are counted in seconds: a period of 1e305 days, or two of 1.5e303, gave an
+    // infinite time in the flow-field and hydrograph files (and a period length of Infinity
+    // in paramfit's optimized model) with exit status 0 and no message.
+    {.name = "PeriodsBeyondDoublePrecisionInSecondsFlowrun",
+     .folder = "period-beyond-seconds",
+     .program = "flowrun",
+     .answers = "flowrun.answers",
+     .status = 2,
+     .err = "flowrun: model.dat, line 21: stress period length must be at most 2.08e+303 days "
+            "with the periods before it (times are counted in seconds), found 1.5e+303\n",
+     .files = {{"model.dat.1", std::nullopt}, {"model.dat.HVT", std::nullopt}}},
+    {.name = "PeriodBeyondDoublePrecisionInSecondsParamfit",
+     .folder = "period-beyond-seconds",
+     .program = "paramfit",
+     .answers = "paramfit.answers",
+     .status = 2,
+     .err = "paramfit: fitted.dat, line 20: stress period length must be at most 2.08e+303 days "
+            "with the periods before it (times are counted in seconds), found 1e+305\n",
+     .files = {{"fitted.dat.NEW", std::nullopt}, {"fitted.dat.1", std::nullopt}}},
 };
 
 // A failing row is named, not shown as bytes.
