@@ -253,18 +253,22 @@ OutFile::OutFile(std::string_view name, Delivery delivery) : name_(trim_right(na
   }
 }
 
+// Stops the courier, if there is one: from here on the computing thread writes alone. The
+// start of what is left in the buffer, and the courier's failed write, if any.
+std::pair<std::size_t, int> OutFile::stop_courier() {
+  if (!courier_) return {0, 0};
+  courier_->thread.request_stop();
+  courier_->thread.join();
+  const std::pair<std::size_t, int> left = {courier_->delivered, courier_->error};
+  courier_.reset();
+  return left;
+}
+
 OutFile::~OutFile() {
   if (fd_ < 0) return;
   // An early end (an error, a stop): what was written so far is kept, without a word.
-  if (courier_) {
-    courier_->thread.request_stop();
-    courier_->thread.join();
-    if (courier_->error == 0) {
-      write_all(fd_, buffer_.get() + courier_->delivered, used_ - courier_->delivered);
-    }
-  } else {
-    write_all(fd_, buffer_.get(), used_);
-  }
+  const auto [from, error] = stop_courier();
+  if (error == 0) write_all(fd_, buffer_.get() + from, used_ - from);
   ::close(fd_);
 }
 
@@ -273,10 +277,7 @@ OutFile::~OutFile() {
   text += system_reason(error);
   // The file holds the records before the failure, and perhaps part of one.
   if (regular_) text += "; what it holds is incomplete";
-  if (courier_) {
-    courier_->thread.request_stop();
-    courier_->thread.join();
-  }
+  stop_courier();
   ::close(fd_);
   fd_ = -1;
   throw InputError(InputError::Kind::io, located(name_, 0, text));
@@ -327,15 +328,9 @@ void OutFile::record(std::string_view text) {
 
 void OutFile::close() {
   if (fd_ < 0) return;
-  if (courier_) {
-    courier_->thread.request_stop();
-    courier_->thread.join();
-    if (courier_->error != 0) fail(courier_->error, "the file could not be written");
-    write_out(buffer_.get() + courier_->delivered, used_ - courier_->delivered);
-    courier_.reset();
-  } else {
-    write_out(buffer_.get(), used_);
-  }
+  const auto [from, error] = stop_courier();
+  if (error != 0) fail(error, "the file could not be written");
+  write_out(buffer_.get() + from, used_ - from);
   used_ = 0;
   // The descriptor is released whatever close says; a late write error shows up here.
   if (::close(std::exchange(fd_, -1)) != 0) {

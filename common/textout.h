@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace common {
 
@@ -76,6 +77,7 @@ class OutFile {
 
  private:
   struct Courier;
+  std::pair<std::size_t, int> stop_courier();
   void make_room();
   void write_out(const char* data, std::size_t size);
   [[noreturn]] void fail(int error, std::string_view what);
