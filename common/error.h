@@ -34,7 +34,8 @@ class InputError : public std::runtime_error {
   std::string message_;
 };
 
-// Builds "source, line N: what" (or "source: what" when line is 0).
+// Builds "source, line N: what" (or "source: what" when line is 0); the source is shown
+// with its control characters as \xNN.
 std::string located(const std::string& source, int line, const std::string& what);
 
 // The system's reason for a failed file operation, in parentheses after the message:

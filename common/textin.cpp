@@ -88,9 +88,9 @@ std::size_t utf8_length(std::string_view text, std::size_t k) {
 // Terminals act on control characters, the 8-bit ones (U+0080 to U+009F, or a lone byte
 // 0x80 to 0x9F) included, so none reaches a message raw; other text, valid UTF-8 such as
 // "Müller" among it, is shown as it is.
-std::string quoted(std::string_view text) {
+std::string escaped(std::string_view text) {
   static constexpr char hex[] = "0123456789ABCDEF";
-  std::string out = "\"";
+  std::string out;
   const auto escape = [&](char c) {
     const auto byte = static_cast<unsigned char>(c);
     out.append("\\x").append(1, hex[byte >> 4]).append(1, hex[byte & 0xF]);
@@ -127,7 +127,14 @@ std::string quoted(std::string_view text) {
     }
     k += length;
   }
-  return out + "\"";
+  return out;
+}
+
+std::string quoted(std::string_view text) {
+  std::string out(1, '"');
+  out += escaped(text);
+  out += '"';
+  return out;
 }
 
 std::optional<int> parse_int(std::string_view text) {
@@ -192,7 +199,7 @@ std::string trim_right(std::string_view field) {
 
 std::string shown_file_name(std::string_view field) {
   const std::string name = trim_right(field);
-  return name.empty() ? "\"\"" : name;
+  return name.empty() ? "\"\"" : escaped(name);
 }
 
 void check_file_name(std::string_view name, const std::string& source, int line,

@@ -140,11 +140,14 @@ std::string name_field(std::string_view name, std::size_t length);
 // A blank-padded field without its trailing blanks (the name a file is opened with).
 std::string trim_right(std::string_view field);
 
-// A file name field as messages show it: without its trailing blanks, "" when blank.
+// A file name field as messages show it: without its trailing blanks, "" when blank, its
+// control characters as \xNN.
 std::string shown_file_name(std::string_view field);
 
 // A text of the input as messages show it: in double quotes, control characters as \xNN.
 std::string quoted(std::string_view text);
+// The same without the quotes. Showing a text twice this way changes nothing more.
+std::string escaped(std::string_view text);
 
 // A file name read from `source` at `line` must hold no control character (a byte below
 // 0x20, tab included, or 0x7F): the file system takes a name only up to a NUL, and the

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -188,13 +189,6 @@ namespace {
 
 constexpr std::size_t buffer_size = 64 * 1024;
 
-[[noreturn]] void cannot_create(const std::string& name, int error, std::string_view note) {
-  std::string what = "the file cannot be created";
-  what += name.empty() ? std::string(" (no file name was given)") : system_reason(error);
-  if (!note.empty()) what.append("; ").append(note);
-  throw InputError(InputError::Kind::io, located(shown_file_name(name), 0, what));
-}
-
 // Writes all of `size` bytes; 0, or the error that stopped it.
 int write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -231,10 +225,15 @@ struct OutFile::Courier {
   }
 };
 
-OutFile::OutFile(std::string_view name, Delivery delivery) : name_(trim_right(name)) {
-  if (name_.empty()) cannot_create(name_, 0, {});
+OutFile::OutFile(std::string_view name, Delivery delivery)
+    : OutFile(name, delivery, nullptr) {}
+
+OutFile::OutFile(std::string_view name, Delivery delivery, std::shared_ptr<OpenOutputs> company)
+    : name_(trim_right(name)), company_(std::move(company)) {
+  if (name_.empty()) cannot_create(0);
   fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) cannot_create(name_, errno, {});
+  if (fd_ < 0) cannot_create(errno);
+  if (company_) company_->files.push_back(this);
   struct stat st {};
   regular_ = ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
   buffer_ = std::make_unique<char[]>(buffer_size);
@@ -264,7 +263,50 @@ std::pair<std::size_t, int> OutFile::stop_courier() {
   return left;
 }
 
+// The courier keeps working on the same descriptor and buffer, which move along.
+OutFile::OutFile(OutFile&& other) noexcept
+    : name_(std::move(other.name_)),
+      fd_(std::exchange(other.fd_, -1)),
+      regular_(other.regular_),
+      buffer_(std::move(other.buffer_)),
+      used_(std::exchange(other.used_, 0)),
+      courier_(std::move(other.courier_)),
+      company_(std::move(other.company_)) {
+  if (company_) std::replace(company_->files.begin(), company_->files.end(), &other, this);
+}
+
+// The other files of the run that are open: a failure of this one stops the run, and
+// leaves them as far as they got.
+std::string OutFile::left_short() const {
+  if (!company_ || !company_->where) return {};
+  const std::string where = company_->where();
+  std::vector<std::string> names;
+  for (const OutFile* file : company_->files) {
+    if (file != this && file->is_open()) names.push_back(shown_file_name(file->name()));
+  }
+  if (where.empty() || names.empty()) return {};
+  std::string text = "; the run stopped " + where + "; ";
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (k > 0) text += k + 1 == names.size() ? " and " : ", ";
+    text += names[k];
+  }
+  return text + (names.size() == 1 ? " ends there" : " end there");
+}
+
+void OutFile::leave_company() {
+  if (!company_) return;
+  std::erase(company_->files, this);
+  company_.reset();
+}
+
+[[noreturn]] void OutFile::cannot_create(int error) const {
+  std::string what = "the file cannot be created";
+  what += name_.empty() ? std::string(" (no file name was given)") : system_reason(error);
+  throw InputError(InputError::Kind::io, located(shown_file_name(name_), 0, what + left_short()));
+}
+
 OutFile::~OutFile() {
+  leave_company();
   if (fd_ < 0) return;
   // An early end (an error, a stop): what was written so far is kept, without a word.
   const auto [from, error] = stop_courier();
@@ -280,6 +322,8 @@ OutFile::~OutFile() {
   stop_courier();
   ::close(fd_);
   fd_ = -1;
+  text += left_short();
+  leave_company();
   throw InputError(InputError::Kind::io, located(name_, 0, text));
 }
 
@@ -336,37 +380,11 @@ void OutFile::close() {
   if (::close(std::exchange(fd_, -1)) != 0) {
     std::string text = "the file could not be closed" + system_reason(errno);
     if (regular_) text += "; what it holds may be incomplete";
+    text += left_short();
+    leave_company();
     throw InputError(InputError::Kind::io, located(name_, 0, text));
   }
-}
-
-void check_creatable(std::string_view name, std::string_view note) {
-  const std::string path = trim_right(name);
-  if (path.empty()) cannot_create(path, 0, note);
-  // Created exclusively: a file of this name that another process makes in the meantime is
-  // not ours to remove.
-  const int probe = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (probe >= 0) {
-    struct stat made {}, now {};
-    const bool known = ::fstat(probe, &made) == 0;
-    ::close(probe);
-    if (known && ::lstat(path.c_str(), &now) == 0 && now.st_dev == made.st_dev &&
-        now.st_ino == made.st_ino) {
-      ::unlink(path.c_str());
-    }
-    return;
-  }
-  if (errno != EEXIST) cannot_create(path, errno, note);
-  struct stat st {};
-  // A link to a file not yet there: opening through it would create its target.
-  if (::stat(path.c_str(), &st) != 0) return;
-  if (S_ISDIR(st.st_mode)) cannot_create(path, EISDIR, note);
-  // A pipe would see its writer come and go; a device or terminal is written as it is.
-  if (!S_ISREG(st.st_mode)) return;
-  // Opening for appending asks the same of the file system as replacing, without cutting.
-  const int existing = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (existing < 0) cannot_create(path, errno, note);
-  ::close(existing);
+  leave_company();
 }
 
 }  // namespace common

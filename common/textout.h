@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace common {
 
@@ -50,9 +52,21 @@ std::string free_record(const Items&... items) {
   return record.str();
 }
 
-// An output file, created or replaced, written front to back with '\n' line ends.
-// Failing to create, write or close it is an input error naming the file and the system's
-// reason.
+class OutFile;
+
+// The output files of a run that are open at one time, and where the run is. A file that
+// cannot be created, written or closed stops the run, and leaves the others short.
+struct OpenOutputs {
+  std::vector<const OutFile*> files;
+  std::function<std::string()> where;  // "in period 2, step 3"; empty: nothing is short
+};
+
+// An output file, created or replaced, written front to back with '\n' line ends. A program
+// opens its outputs through the list of its run's files (common/run_files.h), which checks
+// them all first. Failing to create, write or close it is an input error naming the file and
+// the system's reason, and, for a file of a run's list, where the run stopped and the other
+// files of the list it leaves short: "...; the run stopped in period 2, step 3;
+// model.dat.HVT and protocol.out end there".
 class OutFile {
  public:
   // When records reach the file. A result written in one go is kept in a buffer until the
@@ -65,6 +79,7 @@ class OutFile {
   explicit OutFile(std::string_view name,  // trailing blanks are not part of the name
                    Delivery delivery = Delivery::when_full);
   ~OutFile();
+  OutFile(OutFile&& other) noexcept;
   OutFile(const OutFile&) = delete;
   OutFile& operator=(const OutFile&) = delete;
 
@@ -74,9 +89,15 @@ class OutFile {
 
   void close();  // writes what is left; reports a failed write or close
   const std::string& name() const { return name_; }
+  bool is_open() const { return fd_ >= 0; }  // not yet closed, nor stopped by a failure
 
  private:
+  friend class RunFiles;
+  OutFile(std::string_view name, Delivery delivery, std::shared_ptr<OpenOutputs> company);
   struct Courier;
+  void leave_company();
+  std::string left_short() const;
+  [[noreturn]] void cannot_create(int error) const;
   std::pair<std::size_t, int> stop_courier();
   void make_room();
   void write_out(const char* data, std::size_t size);
@@ -88,15 +109,7 @@ class OutFile {
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   std::unique_ptr<Courier> courier_;  // hands committed records to the file
+  std::shared_ptr<OpenOutputs> company_;  // the run's open outputs, with this one
 };
-
-// Checks that an output file of this name can be created, with the input error OutFile
-// gives otherwise, and leaves an existing file as it is: a run checks its output files
-// early and replaces them only once it goes on, so that an input error found in between
-// destroys no result of an earlier run. A new name is probed by creating it exclusively,
-// and only the file this call made is removed again; a name that is not a regular file (a
-// pipe, a device, a terminal) is left to be written as it is, unopened. `note`, when given,
-// follows the message and says why the name is what it is.
-void check_creatable(std::string_view name, std::string_view note = {});
 
 }  // namespace common

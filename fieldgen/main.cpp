@@ -9,6 +9,7 @@
 #include "common/console.h"
 #include "common/program.h"
 #include "common/run_files.h"
+#include "common/textout.h"
 #include "common/warning.h"
 #include "fieldgen/routines.h"
 
@@ -24,25 +25,26 @@ int main() {
     fieldgen::read_answers(answers, state);
     fieldgen::fill_coordinates(state.xcoord, state.nx);
     fieldgen::fill_coordinates(state.ycoord, state.ny);
-    // The answers are the run's only input; a realization must not replace their file (a
-    // look at each name only when the answers come from a file).
-    for (long long k = 1; k <= state.nreal; ++k) {
-      common::check_outputs_apart(
-          {}, {{"realization file", fieldgen::realization_name(state.out_stem, k)}});
-    }
+    // The answers are the run's only input, which no realization may replace; the folder of
+    // the realizations must take them. The first goes out at once, whatever their count.
+    common::RunFiles files;
+    files.writes_numbered(
+        "realization file",
+        [&state](long long k) { return fieldgen::realization_name(state.out_stem, k); },
+        state.nreal);
+    files.check();
 
     for (long long k = 1; k <= state.nreal; ++k) {
       const std::string name = fieldgen::realization_name(state.out_stem, k);
       // Replaced only once the realization is made: a field that cannot be rescaled, or whose
       // values leave single precision, leaves the file of an earlier run as it was and
       // creates no empty one.
-      common::check_creatable(name);
       common::locate(console, 9, 21);
       console.free("GENERATING OF REALIZATION NUMBER: ", k);
       fieldgen::make_realization(state, k);
       const long long zeros =
           fieldgen::check_single_precision(state.field, state.nx, state.ny, k, name);
-      common::OutFile file(name);
+      common::OutFile file = files.open(name);
       fieldgen::write_realization(file, state.field, state.nx, state.ny);
       file.close();
       if (zeros > 0) {

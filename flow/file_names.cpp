@@ -30,7 +30,7 @@ std::string inner_blank_warning(const std::vector<std::string>& result_names) {
   std::string text = "the model file name holds a blank, at which the result files are named: ";
   for (std::size_t k = 0; k < result_names.size(); ++k) {
     if (k > 0) text += ", ";
-    text += common::trim_right(result_names[k]);
+    text += common::shown_file_name(result_names[k]);
   }
   return text;
 }

@@ -118,7 +118,7 @@ int stores(State& s, const FieldOptions& options) {
   head_range(s, highest, lowest);
   fluxes(s);
 
-  common::OutFile out(s.field_name);
+  common::OutFile out = s.files.open(s.field_name);
   Writer writer{out, single};
   out.free("ZEBDATA-2");
   out.free(s.mode);

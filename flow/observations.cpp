@@ -79,7 +79,7 @@ void read_observations(common::TextInput* in, ObservationTable& obs,
 
 std::string left_out_point(int k, const std::string& name, double x, double y,
                            std::string_view reason) {
-  const std::string shown = common::trim_right(name);
+  const std::string shown = common::escaped(common::trim_right(name));
   return "observation point " + std::to_string(k) + " (" + (shown.empty() ? "" : shown + ", ") +
          "x " + common::shortest(x) + ", y " + common::shortest(y) + ") is left out: " +
          std::string(reason);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/grid.h"
+#include "common/run_files.h"
 #include "common/topology.h"
 
 namespace flow {
@@ -126,6 +127,8 @@ struct State {
 
   // ccm1: names in fields of 80 characters, longer ones whole (common::name_field)
   std::string model_name, hvt_name, field_name;
+  // What the run reads and writes; its outputs are opened from here.
+  common::RunFiles files;
 
   // tolvin, tolvin2, tolvin3
   double max_dh = 0;       // largest head change of the last inner iteration

@@ -80,29 +80,26 @@ void read_solver_control(const std::string& name, flow::State& s, int& precond,
 }
 
 // Every result file named after the model file: the hydrograph and the flow field of each
-// stress period. They are checked before the first is begun, so that a name that cannot be
-// created (a blank in the model file name makes names in folders that are not there) stops
-// the run before any file is changed, and the user learns which names a blank led to.
-void check_result_names(const flow::State& s, const std::vector<common::RunFile>& inputs,
-                        const common::Warnings& warn) {
-  std::vector<common::RunFile> results = {{"hydrograph file", s.hvt_name}};
-  for (int period = 1; period <= s.nper; ++period) {
-    results.push_back({"flow-field file of stress period " + std::to_string(period),
-                       flow::flow_field_name(s.model_name, period)});
-  }
-  common::check_outputs_apart(inputs, results);
+// stress period, which the model's periods give. A blank in the model file name makes names
+// the user may not expect (in folders that are not there): the run says which.
+void add_result_names(flow::State& s, const common::Warnings& warn) {
   const bool blank = flow::has_inner_blank(s.model_name);
+  const std::string note = blank ? flow::inner_blank_note(s.model_name) : "";
+  s.files.writes("hydrograph file", s.hvt_name, note);
+  for (int period = 1; period <= s.nper; ++period) {
+    s.files.writes("flow-field file of stress period " + std::to_string(period),
+                   flow::flow_field_name(s.model_name, period), note);
+  }
   if (blank) {
     std::vector<std::string> shown = {s.hvt_name};
     if (s.nper >= 1) {
-      std::string fields = common::trim_right(results[1].name);
-      if (s.nper > 1) fields += " to " + common::trim_right(results.back().name);
+      std::string fields = common::shown_file_name(flow::flow_field_name(s.model_name, 1));
+      if (s.nper > 1) {
+        fields += " to " + common::shown_file_name(flow::flow_field_name(s.model_name, s.nper));
+      }
       shown.push_back(fields);
     }
     warn(common::shown_file_name(s.model_name), 0, flow::inner_blank_warning(shown));
-  }
-  for (const common::RunFile& result : results) {
-    common::check_creatable(result.name, blank ? flow::inner_blank_note(s.model_name) : "");
   }
 }
 
@@ -123,18 +120,18 @@ void run(common::Console& console, std::istream& answers_stream, std::ostream& e
 
   common::TextInput answers(answers_stream, "console answer");
   const FileNames names = read_name_file(console, answers, s, warn_now);
-  const std::vector<common::RunFile> inputs = {{"name file", names.name_file},
-                                               {"model file", s.model_name},
-                                               {"solver-control file", names.solver},
-                                               {"observation file", names.observations}};
-  common::check_outputs_apart(inputs, {{"protocol file", names.protocol},
-                                       {"observation-result file", names.results}});
+  s.files.reads("name file", names.name_file);
+  s.files.reads("model file", s.model_name);
+  s.files.reads("solver-control file", names.solver);
+  s.files.reads("observation file", names.observations);
+  s.files.writes("protocol file", names.protocol);
+  s.files.writes("observation-result file", names.results);
+  // The two named outputs are checked before the model is opened; the names the model
+  // leads to join them once it is read. Every output is replaced only once the model has
+  // been read: an input error up to there leaves the results of an earlier run as they were.
+  s.files.check();
   int precond = 0;
   read_solver_control(names.solver, s, precond, warn);
-  // Replaced only once the model has been read: an input error up to there leaves the
-  // results of an earlier run as they were.
-  common::check_creatable(names.protocol);
-  common::check_creatable(names.results);
 
   auto model = common::TextInput::open(s.model_name);
   if (!model) {
@@ -159,7 +156,8 @@ void run(common::Console& console, std::istream& answers_stream, std::ostream& e
   flow::inputm(*model, s);
   model.reset();
   s.hvt_name = flow::hydrograph_name(s.model_name);
-  check_result_names(s, inputs, warn);
+  add_result_names(s, warn);
+  s.files.check();
 
   s.panel_on = 1;
   common::cls(console);
@@ -182,12 +180,20 @@ void run(common::Console& console, std::istream& answers_stream, std::ostream& e
   common::point(s.nbr, s.nx, s.ny);
   // The records of every time step reach these two files within about a second, so that an
   // interrupted run keeps the steps it finished.
-  common::OutFile hydrograph(s.hvt_name, common::OutFile::Delivery::within_a_second);
+  using Delivery = common::OutFile::Delivery;
+  common::OutFile hydrograph = s.files.open(s.hvt_name, Delivery::within_a_second);
   // The inputs are read and the hydrograph file is begun: the run goes on and replaces the
   // protocol and observation results of an earlier run.
-  common::OutFile protocol(names.protocol, common::OutFile::Delivery::within_a_second);
-  common::OutFile results(names.results);
+  common::OutFile protocol = s.files.open(names.protocol, Delivery::within_a_second);
+  common::OutFile results = s.files.open(names.results);
   flow::write_hydrograph_header(hydrograph, s);
+  // A result file that cannot be written stops the run and leaves the others short; at the
+  // end of the run they are whole.
+  s.files.when_stopped([&s]() -> std::string {
+    if (s.kper > s.nper) return {};
+    return "in period " + std::to_string(s.kper) + ", step " +
+           std::to_string(s.kstep <= s.nstep ? s.kstep : s.nstep);
+  });
 
   flow::CellVector piv, zvec;
   long long steps = 0, steps_failed = 0;

@@ -122,9 +122,10 @@ FileNames read_file_names(common::TextInput& answers) {
   names.points = answers.read_file_name(file_name_length, "point file name");
   names.grid_definition = answers.read_file_name(file_name_length, "grid definition file name");
   names.grid_values = answers.read_file_name(file_name_length, "grid value file name");
-  common::check_outputs_apart(
-      {{"point file", names.points}, {"grid definition file", names.grid_definition}},
-      {{"grid value file", names.grid_values}});
+  names.run_files.reads("point file", names.points);
+  names.run_files.reads("grid definition file", names.grid_definition);
+  names.run_files.writes("grid value file", names.grid_values);
+  names.run_files.check();
   return names;
 }
 
@@ -183,9 +184,7 @@ void grid_value_field(float value, char* field) {
   put_pair(field + 14, static_cast<std::uint64_t>(exponent < 0 ? -exponent : exponent));
 }
 
-void write_grid_values(std::string_view file_name, const GridDefinition& grid,
-                       const NodeValues& zg) {
-  common::OutFile out(file_name);
+void write_grid_values(common::OutFile out, const GridDefinition& grid, const NodeValues& zg) {
   out.free(grid.nx, grid.ny);
   std::string line;
   for (int j = 1; j <= grid.ny; ++j) {

@@ -9,6 +9,7 @@
 
 #include "common/console.h"
 #include "common/grid.h"
+#include "common/run_files.h"
 #include "common/textin.h"
 
 namespace gridding {
@@ -40,13 +41,14 @@ using NodeValues = common::Array1<float, 1, max_nodes>;
 inline int node_position(int i, int j, int nx) { return (j - 1) * nx + i; }
 
 // The first three console answers, one whole line each, in fields of 80 characters
-// (longer names whole). A grid value file that is one of the two input files is an input
-// error.
+// (longer names whole), and the files of the run, checked as soon as they are known (a
+// grid value file that is one of the two input files is an input error).
 constexpr std::size_t file_name_length = 80;
 struct FileNames {
   std::string points;
   std::string grid_definition;
   std::string grid_values;
+  common::RunFiles run_files;
 };
 FileNames read_file_names(common::TextInput& answers);
 
@@ -59,8 +61,7 @@ void read_grid_definition(std::string_view file_name, int axis_capacity, GridDef
 
 // Grid value file: " nx ny", then every row j = 1..ny on a new line, each value in a
 // 16-character field (one blank and 1.2345678E+02 right-aligned in 15), 500 to a line.
-void write_grid_values(std::string_view file_name, const GridDefinition& grid,
-                       const NodeValues& zg);
+void write_grid_values(common::OutFile out, const GridDefinition& grid, const NodeValues& zg);
 // One value of a grid value file in field[0..15]: a blank and common::fmt_exp(value, 15, 7).
 void grid_value_field(float value, char* field);
 

@@ -85,7 +85,7 @@ int write_flow_field(State& s) {
 }
 
 void write_observation_results(const State& s) {
-  common::OutFile out(s.result_file);
+  common::OutFile out = s.flow.files.open(s.result_file);
   for (int k = 1; k <= s.nobs; ++k) {
     out.record(flow::observation_result_line(s.obs_name[k], s.obs_x(k), s.obs_y(k),
                                              s.obs_hcalc(k)));
@@ -94,14 +94,14 @@ void write_observation_results(const State& s) {
 }
 
 void write_parameters(const State& s) {
-  common::OutFile out(s.model_stem + ".PAR");
+  common::OutFile out = s.flow.files.open(s.model_stem + ".PAR");
   for (int k = 1; k <= s.npar; ++k) out.free(s.par(k));
   out.close();
 }
 
 int write_optimized_model(State& s) {
   auto model = common::TextInput::open_required(s.flow.model_name);
-  common::OutFile out(s.model_stem + ".NEW");
+  common::OutFile out = s.flow.files.open(s.model_stem + ".NEW");
   const int beyond_single = genout(model, out, s, s.par);
   out.close();
   return beyond_single;
@@ -115,28 +115,36 @@ void warn_beyond_single(const common::Warnings& warn, const std::string& file, i
                     "Infinity or -Infinity");
 }
 
-// The result files named after the model file, which every run that calibrates writes.
-std::vector<common::RunFile> model_results(const State& s) {
+// The result files named after the model file, which every run that calibrates writes, with
+// what each is to the run.
+std::vector<std::pair<std::string, std::string>> model_results(const State& s) {
   return {{"protocol file", s.model_stem + ".PRF"},
           {"parameter file", s.model_stem + ".PAR"},
           {"optimized model file", s.model_stem + ".NEW"},
           {"flow-field file", flow_field_name(s)}};
 }
 
-// Checked before the protocol is begun: a name that cannot be created (a blank in the model
-// file name makes names in folders that are not there) stops the run before any result
-// file is changed, and the user learns which names a blank led to.
-void check_model_results(const State& s, const common::Warnings& warn) {
-  const std::vector<common::RunFile> results = model_results(s);
-  const bool blank = flow::has_inner_blank(s.flow.model_name);
-  if (blank) {
-    std::vector<std::string> names;
-    for (const common::RunFile& result : results) names.push_back(result.name);
-    warn(common::shown_file_name(s.flow.model_name), 0, flow::inner_blank_warning(names));
-  }
-  for (const common::RunFile& result : results) {
-    common::check_creatable(result.name, blank ? flow::inner_blank_note(s.flow.model_name) : "");
-  }
+// The files of the run: the result files are named after the model file, and a blank in
+// its name makes names the user may not expect (in folders that are not there).
+void state_files(State& s) {
+  common::RunFiles& files = s.flow.files;
+  files.reads("name file", s.name_file);
+  files.reads("model file", s.flow.model_name);
+  files.reads("optimization-control file", s.control_file);
+  files.reads("observation file", s.obs_file);
+  files.reads("zone-parameter file", s.zone_file);
+  const std::string note =
+      flow::has_inner_blank(s.flow.model_name) ? flow::inner_blank_note(s.flow.model_name) : "";
+  for (const auto& [label, name] : model_results(s)) files.writes(label, name, note);
+  files.writes("observation-result file", s.result_file);
+}
+
+// The user learns which names a blank in the model file name led to.
+void tell_blank(const State& s, const common::Warnings& warn) {
+  if (!flow::has_inner_blank(s.flow.model_name)) return;
+  std::vector<std::string> names;
+  for (const auto& result : model_results(s)) names.push_back(result.second);
+  warn(common::shown_file_name(s.flow.model_name), 0, flow::inner_blank_warning(names));
 }
 
 }  // namespace
@@ -146,14 +154,7 @@ std::unique_ptr<common::OutFile> prepare(Terminal& t, State& s, const common::Wa
   s.title = common::fit(" LEVENBERG-MARQUARDT-METHOD", long_name_len);
   read_name_file(s);
   s.model_stem = model_stem_of(s.flow.model_name);
-  std::vector<common::RunFile> outputs = model_results(s);
-  outputs.push_back({"observation-result file", s.result_file});
-  common::check_outputs_apart({{"name file", s.name_file},
-                               {"model file", s.flow.model_name},
-                               {"optimization-control file", s.control_file},
-                               {"observation file", s.obs_file},
-                               {"zone-parameter file", s.zone_file}},
-                              outputs);
+  state_files(s);
   if (!read_control_file(s)) {
     warn(common::shown_file_name(s.control_file), 0,
          common::TextInput::why_not_opened(s.control_file) +
@@ -175,7 +176,10 @@ std::unique_ptr<common::OutFile> prepare(Terminal& t, State& s, const common::Wa
   read_observations(s, warn);
   const std::string protocol_name = s.model_stem + ".PRF";
   const Timestamp start = local_time_now();
-  check_model_results(s, warn);
+  tell_blank(s, warn);
+  // Every output is checked once the inputs are read, before the first is replaced: an
+  // input error up to here leaves the results of an earlier run as they were.
+  s.flow.files.check();
   const int dropped = place_observations(s, warn);
   const bool stop = dropped > 0 && ask_stop(t, dropped);
   if (!stop) require_observations(s);
@@ -183,8 +187,8 @@ std::unique_ptr<common::OutFile> prepare(Terminal& t, State& s, const common::Wa
   // stays as it was. A stop the user asked for leaves the header.
   // Each pass block reaches the file within about a second: an interrupted run keeps the
   // passes it finished.
-  auto prf = std::make_unique<common::OutFile>(protocol_name,
-                                               common::OutFile::Delivery::within_a_second);
+  auto prf = std::make_unique<common::OutFile>(
+      s.flow.files.open(protocol_name, common::OutFile::Delivery::within_a_second));
   protocol_header(*prf, s, start);
   if (stop) throw common::ProgramStop(common::exit_normal);
 

@@ -31,7 +31,8 @@ void run(common::Console& console) {
   transrun::advection_weights(state);
   transrun::loop_coefficients(state);
 
-  common::OutFile btc(state.btc_file, common::OutFile::Delivery::within_a_second);
+  common::OutFile btc =
+      state.files.open(state.btc_file, common::OutFile::Delivery::within_a_second);
   transrun::write_breakthrough_header(btc, state);
   state.sim_time = 0;
   int unstable_from = 0;
@@ -55,19 +56,19 @@ void run(common::Console& console) {
   if (unstable_from > 0) {
     warn("from time step " + std::to_string(unstable_from) + " (day " +
          common::shortest(unstable_day) + ") on, concentrations are not finite (beyond "
-         "single precision or not a number) in " + common::trim_right(state.btc_file) +
-         " and " + common::trim_right(state.conc_file) +
+         "single precision or not a number) in " + common::shown_file_name(state.btc_file) +
+         " and " + common::shown_file_name(state.conc_file) +
          "; a shorter time step may keep the explicit steps stable");
   }
   if (time_beyond_from > 0) {
     std::string what = "from time step " + std::to_string(time_beyond_from) +
                        " on, the simulated time lies beyond single precision in seconds, "
-                       "written as Infinity in " + common::trim_right(state.btc_file);
+                       "written as Infinity in " + common::shown_file_name(state.btc_file);
     // Whole steps of the rounded count can take the simulated time itself past the largest
     // single-precision number of days.
     if (!std::isfinite(state.sim_time)) {
       what += ", and at the end in days, written as Infinity in " +
-              common::trim_right(state.conc_file);
+              common::shown_file_name(state.conc_file);
     }
     warn(what + "; a shorter simulated period keeps it within");
   }

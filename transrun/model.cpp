@@ -60,9 +60,12 @@ void read_name_file(common::Console& console, common::TextInput& answers, State&
       state.model_file = names->read_file_name(name_length, "transport model file name");
       state.btc_file = names->read_file_name(name_length, "breakthrough file name");
       state.conc_file = names->read_file_name(name_length, "concentration file name");
-      common::check_outputs_apart(
-          {{"name file", name}, {"transport model file", state.model_file}},
-          {{"breakthrough file", state.btc_file}, {"concentration file", state.conc_file}});
+      // Both results are checked before the model is read, and replaced only once it is.
+      state.files.reads("name file", name);
+      state.files.reads("transport model file", state.model_file);
+      state.files.writes("breakthrough file", state.btc_file);
+      state.files.writes("concentration file", state.conc_file);
+      state.files.check();
       return;
     }
     warn(common::shown_file_name(name), 0, common::TextInput::why_not_opened(name));

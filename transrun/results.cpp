@@ -26,7 +26,7 @@ void write_concentration_file(State& s) {
       s.conc_out(i, j) = s.transport_flag(i, j) == 1 ? s.conc(i, j) : missing_conc;
     }
   }
-  common::OutFile file(s.conc_file);
+  common::OutFile file = s.files.open(s.conc_file);
   file.free("ZEBDATA-4");
   file.free(s.sim_time);
   file.free(s.nx);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/grid.h"
+#include "common/run_files.h"
 
 namespace transrun {
 
@@ -48,6 +49,7 @@ struct State {
   std::string model_file;
   std::string btc_file;
   std::string conc_file;
+  common::RunFiles files;  // what the run reads and writes; its outputs open from here
 
   // Transport model file: scalars.
   std::string trans_title;  // 30 characters, never used

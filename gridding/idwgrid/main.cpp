@@ -59,7 +59,7 @@ void idwgrid(common::Console& console, std::ostream& err) {
                               ++left;
                             }
                           });
-  gridding::write_grid_values(names.grid_values, grid, zg);
+  gridding::write_grid_values(names.run_files.open(names.grid_values), grid, zg);
   gridding::report_nodes_left(console, common::Warnings("idwgrid", err), left,
                               no_estimate_reason(nsel, method, points.npts));
 }

@@ -50,7 +50,8 @@ void run(common::Console& console, common::TextInput& input, std::ostream& err) 
                               case kriging::NodeWork::Outcome::not_finite: ++not_finite; break;
                             }
                           });
-  gridding::write_grid_values(answers.files.grid_values, *grid, *zg);
+  const gridding::FileNames& names = answers.files;
+  gridding::write_grid_values(names.run_files.open(names.grid_values), *grid, *zg);
 
   // A node without an estimate keeps 0.0.
   const common::Warnings warn("kriging", err);

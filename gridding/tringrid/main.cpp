@@ -111,7 +111,7 @@ void tringrid_run(common::Console& console, std::ostream& err) {
                                              std::span<float>(&zp, 1), iwork, rwork, method,
                                              nsel);
                           });
-  gridding::write_grid_values(names.grid_values, grid, zg);
+  gridding::write_grid_values(names.run_files.open(names.grid_values), grid, zg);
   // After a message of the first node the estimator writes no node at all.
   const common::Warnings warn("tringrid", err);
   if (!state.prepared) {

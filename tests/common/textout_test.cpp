@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "common/run_files.h"
 #include "common/textout.h"
 #include "tests/support/run.h"
 
@@ -157,9 +158,11 @@ TEST(OutputFile, CheckedWithoutChangingAnything) {
   test::TempDir dir;
   test::write_file(dir / "old.out", "kept\n");
   fs::create_symlink(dir / "target.out", dir / "link.out");
+  common::RunFiles files;
   for (const char* name : {"old.out", "new.out", "link.out"}) {
-    common::check_creatable((dir / name).string() + "   ");
+    files.writes(name, (dir / name).string() + "   ");
   }
+  files.check();
   EXPECT_EQ(test::read_file(dir / "old.out"), "kept\n");
   EXPECT_FALSE(fs::exists(dir / "new.out"));
   EXPECT_TRUE(fs::is_symlink(dir / "link.out"));
@@ -168,7 +171,9 @@ TEST(OutputFile, CheckedWithoutChangingAnything) {
                                   dir.path().string()}) {
     std::string checked, created;
     try {
-      common::check_creatable(name);
+      common::RunFiles files;
+      files.writes("output", name);
+      files.check();
     } catch (const common::InputError& e) {
       checked = e.message();
     }
@@ -188,7 +193,11 @@ TEST(OutputFile, PipeIsNotProbed) {
   test::TempDir dir;
   const std::string fifo = (dir / "out.fifo").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  auto checked = std::async(std::launch::async, [&] { common::check_creatable(fifo); });
+  auto checked = std::async(std::launch::async, [&] {
+    common::RunFiles files;
+    files.writes("output", fifo);
+    files.check();
+  });
   if (checked.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
     ADD_FAILURE() << "the check opened the pipe";
     close(open(fifo.c_str(), O_RDONLY | O_NONBLOCK));  // lets the waiting open go on

@@ -144,6 +144,8 @@ TEST(FlowField, SpecificDischargeAcrossAFace) {
   s->head(1, 2) = 12;
   s->head(2, 2) = 11;
   s->thickness(1, 1) = s->thickness(2, 1) = 5;
+  s->files.writes("flow-field file", flow::flow_field_name(s->model_name, 1));
+  s->files.check();
   flow::stores(*s);
   EXPECT_DOUBLE_EQ(s->flux_x(1, 1), 0.04);
   EXPECT_EQ(s->flux_x(1, 2), 0.0);

@@ -131,7 +131,7 @@ TEST(GriddingFiles, GridValueFileHas500ValuesALineAndEveryRowOnANewLine) {
   zg(501) = 1.0f;
   zg(502) = -1.5e-20f;
   zg(1002) = 3.0e38f;
-  gridding::write_grid_values((dir / "out.grd").string(), grid, zg);
+  gridding::write_grid_values(common::OutFile((dir / "out.grd").string()), grid, zg);
   const std::string text = test::read_file(dir / "out.grd");
 
   std::vector<std::string> lines;
@@ -196,7 +196,7 @@ TEST(GriddingFiles, GridValueFileOfNoRowsHoldsItsFirstLineOnly) {
   GridDefinition grid;
   grid.nx = 4;
   NodeValues zg;
-  gridding::write_grid_values((dir / "out.grd").string(), grid, zg);
+  gridding::write_grid_values(common::OutFile((dir / "out.grd").string()), grid, zg);
   EXPECT_EQ(test::read_file(dir / "out.grd"), " 4 0\n");
 }
 

@@ -170,6 +170,8 @@ TEST(FlowFieldVariant, SinglePrecisionWetAtBottomAndLastPeriodsWells) {
   test::TempDir dir;
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
+  f.files.writes("flow-field file", options.name);
+  f.files.check();
   flow::stores(f, options);
   std::filesystem::current_path(cwd);
   const std::string text = test::read_file(dir / "area.dat.1");
@@ -207,6 +209,9 @@ TEST(FlowFieldVariant, CountsTheValuesBeyondSinglePrecision) {
   test::TempDir dir;
   const auto cwd = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
+  f.files.writes("flow-field file", "tiny.dat.1");
+  f.files.writes("flow-field file", "tiny.dat.2");
+  f.files.check();
   const int beyond = flow::stores(f, options);
   options.name = "tiny.dat.2";
   options.single_precision = false;

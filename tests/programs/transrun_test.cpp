@@ -736,7 +736,9 @@ TEST(TransrunInput, MissingFilesAndTheEndOfTheAnswers) {
       {"missing model file", "nothing.dat\nbtc.dat\nconc.dat\n", "names.txt\n",
        "nothing.dat: the file cannot be opened for reading"},
       {"breakthrough file in a missing folder", "model.dat\nno/btc.dat\nconc.dat\n",
-       "names.txt\n", "no/btc.dat: the file cannot be created", two_cell_step_warning},
+       "names.txt\n", "no/btc.dat: the file cannot be created"},
+      {"concentration file in a missing folder", "model.dat\nbtc.dat\nno/conc.dat\n",
+       "names.txt\n", "no/conc.dat: the file cannot be created"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -750,19 +752,6 @@ TEST(TransrunInput, MissingFilesAndTheEndOfTheAnswers) {
     EXPECT_FALSE(std::filesystem::exists(dir / "conc.dat"));
   }
 }
-
-TEST(TransrunInput, ConcentrationFileThatCannotBeCreatedLeavesTheBreakthroughComplete) {
-  test::TempDir dir;
-  test::write_file(dir / "model.dat", two_cell_model().text());
-  test::write_file(dir / "names.txt", "model.dat\nbtc.dat\nno/conc.dat\n");
-  const auto run = test::run_program("transrun", dir.path(), "names.txt\n");
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, two_cell_step_warning +
-                         "transrun: no/conc.dat: the file cannot be created (No such file or "
-                         "directory)\n");
-  EXPECT_EQ(lines(test::read_file(dir / "btc.dat")).size(), 6u);
-}
-
 
 // The largest grid: the ring at column and row 151 is read by every edge cell, and a
 // breakthrough cell may lie on it (concentration 0).
