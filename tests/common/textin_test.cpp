@@ -251,7 +251,15 @@ TEST(Messages, QuoteInputTextWithEveryControlEscaped) {
       {"\xED\xA0\x80", "\"\xED\xA0\\x80\""},
       {"\xFC" "ber", "\"\xFC" "ber\""},  // Latin-1 text stays
   };
-  for (const auto& [text, shown] : cases) EXPECT_EQ(common::quoted(text), shown) << shown;
+  for (const auto& [text, shown] : cases) {
+    EXPECT_EQ(common::quoted(text), shown) << shown;
+    // A file name is shown by the same rule, without the quotes, where a message names it
+    // and where it leads the message; showing it twice changes nothing more.
+    const std::string name = shown.substr(1, shown.size() - 2);
+    EXPECT_EQ(common::shown_file_name(text + "  "), name);
+    EXPECT_EQ(common::located(text, 3, "x"), name + ", line 3: x");
+    EXPECT_EQ(common::located(common::shown_file_name(text), 0, "x"), name + ": x");
+  }
 }
 
 // A file name is blank-padded to its field but never cut: a longer name is kept whole,

@@ -486,13 +486,16 @@ TEST(FlowrunConsole, DialogueAndPanel) {
 // the answers stops the run.
 TEST(FlowrunErrors, NameFileAskedAgainUntilEndOfInput) {
   test::TempDir dir;
-  const test::RunResult r = test::run_program("flowrun", dir.path(), "missing.dat\n\n");
+  const test::RunResult r =
+      test::run_program("flowrun", dir.path(), "missing.dat\n\nnm\x9B" "2J\n");
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "Enter the name of the name-file: \nEnter the name of the name-file: \n"
-                   "Enter the name of the name-file: \n");
+                   "Enter the name of the name-file: \nEnter the name of the name-file: \n");
+  // A name that a terminal would act on is shown escaped.
   EXPECT_EQ(r.err, "flowrun: missing.dat: the file does not exist\n"
                    "flowrun: \"\": no file name was given\n"
-                   "flowrun: console answer, line 3: unexpected end of file, expected a line"
+                   "flowrun: nm\\x9B2J: the file does not exist\n"
+                   "flowrun: console answer, line 4: unexpected end of file, expected a line"
                    " (name of the name file)\n");
 }
 

@@ -69,6 +69,25 @@ struct Collision {
   std::vector<std::string> folders = {};
 };
 
+// Each run stops with status 2 and its message, every file as it was.
+void expect_refused(const std::vector<Collision>& rows) {
+  for (const Collision& row : rows) {
+    SCOPED_TRACE(row.what);
+    test::TempDir dir;
+    for (const std::string& folder : row.folders) fs::create_directory(dir / folder);
+    for (const auto& [name, text] : row.files) test::write_file(dir / name, text);
+    for (const auto& [link, target] : row.symlinks) fs::create_symlink(target, dir / link);
+    for (const auto& [link, target] : row.hard_links)
+      fs::create_hard_link(dir / target, dir / link);
+    const auto before = test::files_of(dir.path());
+
+    const test::RunResult run = test::run_program(row.program, dir.path(), row.answers);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, row.message);
+    EXPECT_EQ(test::files_of(dir.path()), before);  // byte for byte, and no file more
+  }
+}
+
 TEST(OutputNamesAnInput, IsAnInputErrorThatChangesNoFile) {
   const std::string model = test::small_flow_model().text();
   const std::map<std::string, std::string> gridding = {
@@ -169,21 +188,97 @@ TEST(OutputNamesAnInput, IsAnInputErrorThatChangesNoFile) {
        "input), which the run reads\n",
        {{"perm.2", ".answers"}}},
   };
-  for (const Collision& row : rows) {
-    SCOPED_TRACE(row.what);
-    test::TempDir dir;
-    for (const std::string& folder : row.folders) fs::create_directory(dir / folder);
-    for (const auto& [name, text] : row.files) test::write_file(dir / name, text);
-    for (const auto& [link, target] : row.symlinks) fs::create_symlink(target, dir / link);
-    for (const auto& [link, target] : row.hard_links)
-      fs::create_hard_link(dir / target, dir / link);
-    const auto before = test::files_of(dir.path());
+  expect_refused(rows);
+}
 
-    const test::RunResult run = test::run_program(row.program, dir.path(), row.answers);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, row.message);
-    EXPECT_EQ(test::files_of(dir.path()), before);  // byte for byte, and no file more
-  }
+// ---------------------------------------------------------------------------------------
+// Every output of a run is checked before any file is touched: one that cannot be created
+// (a link into a folder that is not there), or two outputs on one file, stop the run with
+// every earlier result as it was.
+
+TEST(RefusedOutputs, LeaveEveryEarlierResultAsItWas) {
+  const std::string model = test::small_flow_model().text();
+  std::map<std::string, std::string> flow = {{"model.dat", model},
+                                             {"solver.dat", solver},
+                                             {"obs.dat", "A 15 15 1\n"},
+                                             {"model.dat.HVT", "hydrograph of an earlier run\n"},
+                                             {"model.dat.1", "flow field of an earlier run\n"}};
+  auto with = [](std::map<std::string, std::string> files, const std::string& name,
+                 const std::string& text) {
+    files[name] = text;
+    return files;
+  };
+  auto flow_with = [&](const std::string& results, const std::string& protocol) {
+    return with(flow, "names.dat",
+                "model.dat\nsolver.dat\nobs.dat\n" + results + "\n" + protocol + "\n");
+  };
+  std::map<std::string, std::string> calibrate = calibration();
+  calibrate["valley.dat"] = model;
+  calibrate["valley.dat.PRF"] = "protocol of an earlier run\n";
+  calibrate["valley.dat.1"] = "flow field of an earlier run\n";
+  calibrate["valley.dat.PAR"] = "parameters of an earlier run\n";
+  auto calibrate_with = [&](const std::string& results) {
+    return with(calibrate, "NAMEFILE.DAT",
+                "valley.dat\nopt.ctl\nwells.obs\nzones.dat\n" + results + "\n");
+  };
+  const std::map<std::string, std::string> transport = {
+      {"model.dat", transport_model(2, 0.01)}, {"btc.dat", "breakthrough of an earlier run\n"}};
+  const std::map<std::string, std::string> gridding = {
+      {"points.dat", fixture("gridding/corners.dat")},
+      {"grid.def", fixture("gridding/grid3x2.def")},
+      {"old.grd", "grid of an earlier run\n"}};
+
+  const std::vector<Collision> rows = {
+      {"flowrun: the protocol a link into a missing folder", "flowrun",
+       flow_with("obs.out", "proto.out"), "names.dat\n",
+       "flowrun: proto.out: the file cannot be created (No such file or directory); the name "
+       "is a link to nothere/proto.out\n",
+       {{"proto.out", "nothere/proto.out"}}},
+      {"flowrun: the observation results a link into a missing folder", "flowrun",
+       with(flow_with("obs.out", "proto.out"), "proto.out", "protocol of an earlier run\n"),
+       "names.dat\n",
+       "flowrun: obs.out: the file cannot be created (No such file or directory); the name is "
+       "a link to nothere/obs.out\n",
+       {{"obs.out", "nothere/obs.out"}}},
+      {"flowrun: the protocol named like the flow field of period 1", "flowrun",
+       flow_with("obs.out", "model.dat.1"), "names.dat\n",
+       "flowrun: model.dat.1: the flow-field file of stress period 1 would overwrite the "
+       "protocol file model.dat.1, which the run writes as well\n"},
+      {"flowrun: two new names of one file", "flowrun", flow_with("out.x", "./out.x"),
+       "names.dat\n",
+       "flowrun: out.x: the observation-result file would overwrite the protocol file ./out.x, "
+       "which the run writes as well\n"},
+      {"paramfit: the observation results a link into a missing folder", "paramfit",
+       calibrate_with("results.out"), "",
+       "paramfit: results.out: the file cannot be created (No such file or directory); the "
+       "name is a link to nothere/wells.out\n",
+       {{"results.out", "nothere/wells.out"}}},
+      {"paramfit: the observation results in a missing folder", "paramfit",
+       calibrate_with("nodir/wells.out"), "",
+       "paramfit: nodir/wells.out: the file cannot be created (No such file or directory)\n"},
+      {"paramfit: the observation results named like the parameters", "paramfit",
+       calibrate_with("valley.dat.PAR"), "",
+       "paramfit: valley.dat.PAR: the observation-result file would overwrite the parameter "
+       "file valley.dat.PAR, which the run writes as well\n"},
+      {"transrun: the concentrations in a missing folder", "transrun",
+       with(transport, "names.txt", "model.dat\nbtc.dat\nnodir/conc.dat\n"), "names.txt\n",
+       "transrun: nodir/conc.dat: the file cannot be created (No such file or directory)\n"},
+      {"transrun: both results on one file", "transrun",
+       with(transport, "names.txt", "model.dat\nbtc.dat\nbtc.dat\n"), "names.txt\n",
+       "transrun: btc.dat: the concentration file would overwrite the breakthrough file "
+       "btc.dat, which the run writes as well\n"},
+      {"kriging: the grid values a link into a missing folder", "kriging", gridding,
+       "points.dat\ngrid.def\nout.grd\n4\n1\n0\n0\n2\n0\n0\n4\n0\n",
+       "kriging: out.grd: the file cannot be created (No such file or directory); the name is "
+       "a link to nothere/old.grd\n",
+       {{"out.grd", "nothere/old.grd"}}},
+      {"fieldgen: the first realization a link into a missing folder", "fieldgen",
+       {{"perm.2", "realization of an earlier run\n"}}, "perm\n2\n-4\n0.5\n0.2\n0.1\n10\n10\n",
+       "fieldgen: perm.1: the file cannot be created (No such file or directory); the name is "
+       "a link to nothere/perm.1\n",
+       {{"perm.1", "nothere/perm.1"}}},
+  };
+  expect_refused(rows);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -210,6 +305,13 @@ TEST(OutputThatIsNoRegularFile, IsWrittenAsItIs) {
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 0);
   EXPECT_EQ(test::read_file(piped / "streamed.txt"), test::read_file(plain / "proto.out"));
+
+  // A model without observations: the device as the observation file and as the
+  // observation results, which cannot clash.
+  test::write_file(plain / "names.dat", "model.dat\nsolver.dat\n/dev/null\n/dev/null\nproto.out\n");
+  const auto devices = test::run_program("flowrun", plain.path(), "names.dat\n");
+  EXPECT_EQ(devices.status, 0) << devices.err;
+  EXPECT_EQ(devices.err, "");
 
   // A device: the grid goes nowhere, the run ends normally.
   test::TempDir grid;
@@ -242,16 +344,48 @@ TEST(WriteThatFails, SaysWhyAndWhatItLeft) {
             "idwgrid: /dev/full: the file could not be written (No space left on device)\n");
 
   // A file size limit of a few kilobytes stands for a full disk.
-  test::write_file(dir / ".answers", "corners.dat\ngrid.def\nout.grd\n4\n1\n2\n");
-  const std::string command = "cd '" + dir.path().string() +
-                              "' && trap '' XFSZ && ulimit -f 8 && '" GWS_BIN_DIR
-                              "/idwgrid' < .answers > /dev/null 2> .stderr";
-  const int raw = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(raw));
-  EXPECT_EQ(WEXITSTATUS(raw), 2);
-  EXPECT_EQ(test::read_file(dir / ".stderr"),
+  auto limited = [](const std::string& program, const fs::path& dir, const std::string& answers,
+                    int kilobytes) {
+    test::write_file(dir / ".answers", answers);
+    const std::string command = "cd '" + dir.string() + "' && trap '' XFSZ && ulimit -f " +
+                                std::to_string(kilobytes) + " && '" GWS_BIN_DIR "/" + program +
+                                "' < .answers > /dev/null 2> .stderr";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 2);
+    return test::read_file(dir / ".stderr");
+  };
+  EXPECT_EQ(limited("idwgrid", dir.path(), "corners.dat\ngrid.def\nout.grd\n4\n1\n2\n", 8),
             "idwgrid: out.grd: the file could not be written (File too large); what it holds is "
             "incomplete\n");
+
+  // A flow field of 2.5 kB: the run stops at the end of period 1, and the files it was
+  // writing along with it end there.
+  test::TempDir flow;
+  test::ModelFile three = test::small_flow_model();
+  three.nper = 3;
+  three.period_len = {1, 1, 1};
+  test::write_file(flow / "model.dat", three.text());
+  test::write_file(flow / "solver.dat", solver);
+  test::write_file(flow / "names.dat", flow_names);
+  EXPECT_EQ(limited("flowrun", flow.path(), "names.dat\n", 2),
+            "flowrun: model.dat.1: the file could not be written (File too large); what it holds "
+            "is incomplete; the run stopped in period 1, step 1; model.dat.HVT, proto.out and "
+            "obs.out end there\n");
+  EXPECT_FALSE(fs::exists(flow / "model.dat.2"));
+}
+
+// fieldgen's realizations are not looked at one by one before the first is written: with
+// ten million of them, the second (a name taken by a folder) stops the run at once, after
+// the first.
+TEST(ManyRealizations, TheFirstGoesOutAtOnce) {
+  test::TempDir dir;
+  fs::create_directory(dir / "perm.2");
+  const auto run =
+      test::run_program("fieldgen", dir.path(), "perm\n10000000\n-4\n0.5\n0\n0\n2\n2\n");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "fieldgen: perm.2: the file cannot be created (Is a directory)\n");
+  EXPECT_TRUE(fs::is_regular_file(dir / "perm.1"));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -403,6 +537,17 @@ TEST(BlankInTheModelFileName, IsToldAndExplainsAFailure) {
        "are named: Modell.HVT.dat, Modell.Aue.dat1 to Modell.Aue.dat3\n",
        {"Modell.Aue.dat1", "Modell.Aue.dat2", "Modell.Aue.dat3", "Modell.HVT.dat", "obs.out",
         "proto.out"}},
+      {"flowrun, an 8-bit control in the name",
+       "flowrun",
+       "names.dat\n",
+       {{"names.dat", "a b\x85.dat\nsolver.dat\nobs.dat\nobs.out\nproto.out\n"},
+        {"a b\x85.dat", three.text()},
+        {"solver.dat", solver}},
+       {},
+       0,
+       "flowrun: a b\\x85.dat: the model file name holds a blank, at which the result files "
+       "are named: a.HVTdat, a.b\\x85.dat1 to a.b\\x85.dat3\n",
+       {"a.HVTdat", "a.b\x85.dat1", "a.b\x85.dat2", "a.b\x85.dat3", "obs.out", "proto.out"}},
       {"flowrun, a folder with a blank",
        "flowrun",
        "names.dat\n",
