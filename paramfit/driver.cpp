@@ -226,6 +226,11 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf, const common::Warnin
 
   bool five_failures = false;
   int field_beyond_single = 0;  // of the flow-field file last written
+  // A result file that cannot be written stops the run and leaves the protocol short.
+  bool passes_done = false;
+  s.flow.files.when_stopped([&]() -> std::string {
+    return passes_done ? "after its last pass" : "in pass " + std::to_string(s.iter);
+  });
   do {
     common::cls(t.console);
     ++s.iter;
@@ -255,6 +260,7 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf, const common::Warnin
     protocol_statistics(prf, s);
   } while (s.iter < s.settings.max_pass && s.nconv < 2);
 
+  passes_done = true;
   const bool pass_limit = s.nconv < 2;
   if (!pass_limit) {
     field_beyond_single = write_flow_field(s);
@@ -281,6 +287,7 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf, const common::Warnin
   const int model_beyond_single = write_optimized_model(s);
   protocol_closing(prf, s);
   prf.close();
+  s.flow.files.when_stopped({});
   warn_beyond_single(warnings, common::shown_file_name(s.flow.field_name), field_beyond_single);
   warn_beyond_single(warnings, s.model_stem + ".NEW", model_beyond_single);
 }

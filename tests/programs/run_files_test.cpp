@@ -373,6 +373,18 @@ TEST(WriteThatFails, SaysWhyAndWhatItLeft) {
             "is incomplete; the run stopped in period 1, step 1; model.dat.HVT, proto.out and "
             "obs.out end there\n");
   EXPECT_FALSE(fs::exists(flow / "model.dat.2"));
+
+  // paramfit's observation results on a full device: the protocol ends at the pass.
+  test::TempDir calibrated;
+  auto files = calibration();
+  files["NAMEFILE.DAT"] = "valley.dat\nopt.ctl\nwells.obs\nzones.dat\n/dev/full\n";
+  files["valley.dat"] = test::small_flow_model().text();
+  for (const auto& [name, text] : files) test::write_file(calibrated / name, text);
+  const auto stopped = test::run_program("paramfit", calibrated.path(), "");
+  EXPECT_EQ(stopped.status, 2);
+  EXPECT_EQ(stopped.err,
+            "paramfit: /dev/full: the file could not be written (No space left on device); the "
+            "run stopped in pass 1; valley.dat.PRF ends there\n");
 }
 
 // fieldgen's realizations are not looked at one by one before the first is written: with
