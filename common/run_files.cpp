@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <stdexcept>
 
 #include "common/textin.h"
@@ -90,7 +91,9 @@ Place place_of(const std::string& path, const std::string& note) {
   if (::realpath(folder_of(name).c_str(), folder) == nullptr) {
     cannot_create(path, system_reason(errno), place.link_target, note);
   }
-  place.final_name = std::string(folder) + "/" + last_part(name);
+  place.final_name = std::string(folder);
+  if (place.final_name.back() != '/') place.final_name += '/';
+  place.final_name += last_part(name);
   return place;
 }
 
@@ -121,10 +124,9 @@ void probe(const std::string& path, const Place& place, const std::string& note)
   }
 }
 
-// An input that an output could overwrite: an existing regular file.
-std::optional<Place> input_place(const std::string& path) {
-  struct stat st {};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+// A regular file, which an output could overwrite.
+std::optional<Place> regular(bool known, const struct stat& st) {
+  if (!known || !S_ISREG(st.st_mode)) return {};
   Place place;
   place.kind = Place::Kind::regular;
   place.device = st.st_dev;
@@ -132,15 +134,16 @@ std::optional<Place> input_place(const std::string& path) {
   return place;
 }
 
+// An input that an output could overwrite: an existing regular file.
+std::optional<Place> input_place(const std::string& path) {
+  struct stat st {};
+  return regular(!path.empty() && ::stat(path.c_str(), &st) == 0, st);
+}
+
 // The console answers, when they come from a regular file.
 std::optional<Place> answers_place() {
   struct stat st {};
-  if (::fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return {};
-  Place place;
-  place.kind = Place::Kind::regular;
-  place.device = st.st_dev;
-  place.inode = st.st_ino;
-  return place;
+  return regular(::fstat(STDIN_FILENO, &st) == 0, st);
 }
 
 const char* const answers_label = "the console answers (standard input)";
@@ -199,13 +202,13 @@ void RunFiles::reads(std::string label, std::string_view name) {
 
 void RunFiles::writes(std::string label, std::string_view name, std::string note) {
   outputs_.push_back({std::move(label), trim_right(name), std::move(note)});
-  checked_ = 0;
+  checked_ = false;
 }
 
 void RunFiles::writes_numbered(std::string label,
                                std::function<std::string(long long)> name_of, long long count) {
   numbered_.push_back({std::move(label), std::move(name_of), count});
-  checked_ = 0;
+  checked_ = false;
 }
 
 long long RunFiles::Numbered::number_of(std::string_view name, std::size_t at) const {
@@ -225,8 +228,12 @@ void RunFiles::check() const {
   };
   std::vector<Output> outputs;
   for (const File& file : outputs_) outputs.push_back({&file, place_of(file.name, file.note)});
+  // Numbered files share the folder of the first.
+  std::vector<std::pair<std::string, Place>> firsts;
   for (const Numbered& series : numbered_) {
-    if (series.count >= 1) place_of(series.name_of(1), {});
+    if (series.count < 1) continue;
+    const std::string first = series.name_of(1);
+    firsts.emplace_back(first, place_of(first, {}));
   }
 
   struct Input {
@@ -266,12 +273,8 @@ void RunFiles::check() const {
   }
 
   for (const Output& output : outputs) probe(output.file->name, output.place, output.file->note);
-  for (const Numbered& series : numbered_) {
-    if (series.count < 1) continue;
-    const std::string first = series.name_of(1);
-    probe(first, place_of(first, {}), {});
-  }
-  checked_ = outputs_.size() + numbered_.size();
+  for (const auto& [first, place] : firsts) probe(first, place, {});
+  checked_ = true;
 }
 
 bool RunFiles::planned(const std::string& name) const {
@@ -288,7 +291,7 @@ bool RunFiles::planned(const std::string& name) const {
 
 OutFile RunFiles::open(std::string_view name, OutFile::Delivery delivery) const {
   const std::string path = trim_right(name);
-  if (checked_ != outputs_.size() + numbered_.size() || !planned(path)) {
+  if (!checked_ || !planned(path)) {
     throw std::logic_error("output opened without the check of the run's files: " + path);
   }
   return OutFile(path, delivery, open_);

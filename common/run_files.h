@@ -68,7 +68,7 @@ class RunFiles {
 
   std::vector<File> inputs_, outputs_;
   std::vector<Numbered> numbered_;
-  mutable std::size_t checked_ = 0;  // outputs_ and numbered_ entries covered by a check
+  mutable bool checked_ = false;  // every output stated so far has been checked
   std::shared_ptr<OpenOutputs> open_ = std::make_shared<OpenOutputs>();
 };
 
