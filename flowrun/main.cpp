@@ -156,7 +156,7 @@ void run(common::Console& console, std::istream& answers_stream, std::ostream& e
   common::locate(console, 23, 25);
   console.free(" Read File: ", shown_name(s.model_name));
   console.flush();
-  flow::inputm(*model, s);
+  flow::inputm(*model, s, {}, &warn);
   model.reset();
   s.hvt_name = flow::hydrograph_name(s.model_name);
   check_result_names(s, inputs, warn);
@@ -198,7 +198,7 @@ void run(common::Console& console, std::istream& answers_stream, std::ostream& e
       // solved, which the flow from storage of the flow-field file divides by.
       if (s.kstep > 1) s.delt = s.delt * s.tmult;
       s.elapsed = s.elapsed + s.delt;
-      flow::update_ts_factor(s);
+      flow::update_ts_factor(s, warn);
       flow::build_sources(s);
       protocol.record("Period=" + common::fmt_int(s.kper, 3) + " STEP=" +
                       common::fmt_int(s.kstep, 4));

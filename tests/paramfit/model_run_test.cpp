@@ -23,7 +23,8 @@ using paramfit::State;
 
 // A console, answers and pause streams for routines that show the solver panel.
 struct Quiet {
-  std::ostringstream out, err;
+  std::ostringstream out, err, warnings;
+  const common::Warnings warn{"paramfit", warnings};
   std::istringstream in;
   common::Console console{out};
   common::TextInput answers{in, "console answer"};
@@ -78,7 +79,7 @@ TEST(ModelRun, StartVectorReproducesFlowrunsHeads) {
     common::point(s->flow.nbr, s->flow.nx, s->flow.ny);
     Quiet quiet;
     paramfit::Vector heads;
-    paramfit::result(quiet.terminal, *s, s->par_start, heads);
+    paramfit::result(quiet.terminal, *s, s->par_start, heads, quiet.warn);
 
     const auto expected = test::flowrun_heads(m);
     double largest_difference = 0;
@@ -131,7 +132,7 @@ TEST(ModelRun, ZoneRuleKeepsAsReadValuesOutsideZones) {
   par(4) = 3e-5;   // leakage zone 1
   Quiet quiet;
   paramfit::Vector heads;
-  paramfit::result(quiet.terminal, *s, par, heads);
+  paramfit::result(quiet.terminal, *s, par, heads, quiet.warn);
   const auto& f = s->flow;
   struct Case {
     int i, j;
@@ -245,7 +246,7 @@ TEST(SteadySolver, FailureStopsTheRunWithItsMessage) {
   Quiet quiet;
   paramfit::Vector heads;
   try {
-    paramfit::result(quiet.terminal, *s, s->par_start, heads);
+    paramfit::result(quiet.terminal, *s, s->par_start, heads, quiet.warn);
     ADD_FAILURE() << "no stop";
   } catch (const common::ProgramStop& stop) {
     EXPECT_EQ(stop.status(), 1);
