@@ -169,7 +169,7 @@ std::unique_ptr<common::OutFile> prepare(Terminal& t, State& s, const common::Wa
   {
     auto zones = open_or_stop(t, s.zone_file, warn);
     show_read_file(t, s, s.zone_file);
-    read_zone_file(s, zones);
+    read_zone_file(s, zones, warn);
   }
 
   read_observations(s, warn);

@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   auto model = common::TextInput::open_required(folder + "/model.dat");
   paramfit::inputm(model, s, 0, &warn);
   auto zones = common::TextInput::open_required(folder + "/zones.dat");
-  paramfit::read_zone_file(s, zones);
+  paramfit::read_zone_file(s, zones, warn);
   paramfit::build_start_vector(s);
   s.flow.max_outer = 30;
   s.flow.max_inner = 0;

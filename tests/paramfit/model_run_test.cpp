@@ -122,7 +122,8 @@ TEST(ModelRun, ZoneRuleKeepsAsReadValuesOutsideZones) {
       "1\n6 3e-5 0 0\n" + test::zone_grid(3, 2, [](int i, int j) { return i == 3 && j == 2; });
   std::istringstream zone_in(zones);
   common::TextInput zone_input(zone_in, "zones.dat");
-  paramfit::read_zone_file(*s, zone_input);
+  Quiet quiet;
+  paramfit::read_zone_file(*s, zone_input, quiet.warn);
   paramfit::build_start_vector(*s);
   ASSERT_EQ(s->npar, 4);  // 2 transmissivity, 1 recharge, 1 leakage
   paramfit::Vector par;
@@ -130,7 +131,6 @@ TEST(ModelRun, ZoneRuleKeepsAsReadValuesOutsideZones) {
   par(2) = 200;
   par(3) = 7e-8;   // recharge zone 1, right after group 1
   par(4) = 3e-5;   // leakage zone 1
-  Quiet quiet;
   paramfit::Vector heads;
   paramfit::result(quiet.terminal, *s, par, heads, quiet.warn);
   const auto& f = s->flow;
