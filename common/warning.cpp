@@ -29,6 +29,13 @@ std::string shortest_text(Real value) {
 std::string shortest(double value) { return shortest_text(value); }
 std::string shortest(float value) { return shortest_text(value); }
 
+std::string rounded(double value, int digits) {
+  char text[40];
+  const auto end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::general, digits).ptr;
+  return std::string(text, end);
+}
+
 std::string counted(long long n, std::string_view noun) {
   std::string text = std::to_string(n) + " " + std::string(noun);
   if (n != 1) text += 's';

@@ -28,6 +28,9 @@ class Warnings {
 std::string shortest(double value);
 std::string shortest(float value);
 
+// The value rounded to `digits` significant digits, without trailing zeros: 45, 90.6, 1.5e+07.
+std::string rounded(double value, int digits);
+
 // "1 point", "6 points".
 std::string counted(long long n, std::string_view noun);
 

@@ -34,7 +34,8 @@ bool has_transient_steps(const State& s) { return s.mode != 0 && s.nper >= 1 && 
 
 }  // namespace
 
-void read_model_header(common::TextInput& in, State& s, const ReaderOptions& options) {
+void read_model_header(common::TextInput& in, State& s, const ReaderOptions& options,
+                       const common::Warnings* warn) {
   in.read_line(30, "title");
   in.read_one(s.mode, "simulation mode");
   if (options.steady) s.mode = 0;
@@ -54,6 +55,15 @@ void read_model_header(common::TextInput& in, State& s, const ReaderOptions& opt
   in.read_one(s.ny, "number of rows");
   check_range(in, s.ny, 1, max_rows, "number of rows");
   in.read_one(s.ts_switch, "time-series switch");
+  // Only 0 and 1 set the recharge factor; with any other switch it keeps the 0 it starts
+  // with in every step.
+  if (warn != nullptr && s.ts_switch != 0 && s.ts_switch != 1) {
+    (*warn)(in.name(), in.line_number(),
+            "time-series switch " + std::to_string(s.ts_switch) +
+                " is neither 0 nor 1, so the recharge factor stays 0 and no recharge enters "
+                "the model; write 1 to scale the recharge by the time series, 0 to take it "
+                "as given");
+  }
 
   // Cell areas, conductances and cell centres divide by the widths.
   for (int i = 1; i <= s.nx; ++i) {
@@ -102,8 +112,9 @@ void read_model_header(common::TextInput& in, State& s, const ReaderOptions& opt
   }
 }
 
-void inputm(common::TextInput& in, State& s, const ReaderOptions& options) {
-  read_model_header(in, s, options);
+void inputm(common::TextInput& in, State& s, const ReaderOptions& options,
+            const common::Warnings* warn) {
+  read_model_header(in, s, options, warn);
   const int nx = s.nx, ny = s.ny;
 
   read_grid(in, s.head_start, nx, ny, "initial heads");

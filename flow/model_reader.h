@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/textin.h"
+#include "common/warning.h"
 #include "flow/state.h"
 
 namespace flow {
@@ -18,11 +19,15 @@ struct ReaderOptions {
 
 // Reads the whole model file into the flow state: sizes and counts are checked against
 // the capacities as they are read, storage is coded (0 steady, 1e30 fixed head, else
-// times the cell area), recharge and leakance are multiplied by the cell area.
-void inputm(common::TextInput& in, State& s, const ReaderOptions& options = {});
+// times the cell area), recharge and leakance are multiplied by the cell area. Values that
+// are accepted but make the run do less (a time-series switch other than 0 or 1) are told
+// to `warn`; a reader without it (a re-read of a model already told) says nothing.
+void inputm(common::TextInput& in, State& s, const ReaderOptions& options = {},
+            const common::Warnings* warn = nullptr);
 
 // Items up to and including the three hydrograph cells.
-void read_model_header(common::TextInput& in, State& s, const ReaderOptions& options = {});
+void read_model_header(common::TextInput& in, State& s, const ReaderOptions& options = {},
+                       const common::Warnings* warn = nullptr);
 
 // One grid of the model file: ny reads, top row first, each of the nx values of a row.
 template <class Grid>

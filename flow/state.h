@@ -119,6 +119,7 @@ struct State {
   int leak_flag = 0;
   int nts = 0;
   int kper = 0, kstep = 0;
+  int ts_outside_told = 0;  // a step outside the time series has been warned of
 
   // icm4
   int n_inner = 0, max_inner = 0, max_outer = 0;

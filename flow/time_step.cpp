@@ -1,8 +1,33 @@
 #include "flow/time_step.h"
 
 #include "common/power.h"
+#include "common/textin.h"
 
 namespace flow {
+
+namespace {
+
+// A series that does not reach a step keeps the factor of the step before, which before
+// any step is 0: a series that starts late gives no recharge until it starts.
+void tell_outside_series(State& s, double day, const common::Warnings& warn) {
+  if (s.ts_outside_told != 0) return;
+  s.ts_outside_told = 1;
+  const std::string factor = common::shortest(s.ts_fac);
+  const std::string kept =
+      s.kper == 1 && s.kstep == 1
+          ? "takes the recharge factor " + factor +
+                " that the run starts with (a later step outside the series keeps the factor "
+                "of the step before it)"
+          : "keeps the recharge factor of the step before, " + factor +
+                " (as does every later step outside the series)";
+  warn(common::shown_file_name(s.model_name), 0,
+       "the middle of time step " + std::to_string(s.kstep) + " of stress period " +
+           std::to_string(s.kper) + " (day " + common::rounded(day, 6) +
+           ") lies in no interval of the time series, so the step " + kept +
+           "; give time-series points in increasing time that span the whole simulated time");
+}
+
+}  // namespace
 
 double first_step_length(const State& s) { return first_step_length(s, s.kper); }
 
@@ -21,7 +46,7 @@ bool steps_have_length(const State& s, int period) {
   return true;
 }
 
-void update_ts_factor(State& s) {
+void update_ts_factor(State& s, const common::Warnings& warn) {
   if (s.ts_switch == 0) {
     s.ts_fac = 1;
     return;
@@ -35,6 +60,7 @@ void update_ts_factor(State& s) {
       return;
     }
   }
+  tell_outside_series(s, t, warn);
 }
 
 void build_sources(State& s) {

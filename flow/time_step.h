@@ -2,6 +2,7 @@
 // the time series and the sources of a step.
 #pragma once
 
+#include "common/warning.h"
 #include "flow/state.h"
 
 namespace flow {
@@ -18,8 +19,9 @@ bool steps_have_length(const State& s, int period);
 
 // Recharge factor at the middle of the current step (ts_switch 1: linear between the
 // series points, kept from the previous step when no interval holds that time; 0: 1;
-// any other value: unchanged).
-void update_ts_factor(State& s);
+// any other value: unchanged). The first step whose middle no interval holds is told to
+// `warn`, once in the life of the state.
+void update_ts_factor(State& s, const common::Warnings& warn);
 
 // Start heads of the step and its sources: recharge times the factor, the fixed source
 // and the wells of stress period kper.

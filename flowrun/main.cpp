@@ -74,9 +74,30 @@ void read_solver_control(const std::string& name, flow::State& s, int& precond,
   control->read_one(s.max_outer, "maximum outer iterations");
   control->read_one(s.max_inner, "maximum inner iterations");
   control->read_one(s.head_crit, "head-change criterion");
+  // Head changes are magnitudes: none is below 0.
+  if (s.head_crit < 0) {
+    warn(control->name(), control->line_number(),
+         "head-change criterion " + common::shortest(s.head_crit) +
+             " is below 0, which no head change meets: every time step runs to the "
+             "outer-iteration limit and fails; write the criterion as a positive number (" +
+             common::shortest(-s.head_crit) + ")");
+  }
   control->read_one(precond, "preconditioner");
   flow::check_range(*control, precond, 0, 1, "preconditioner");
   control->read_one(s.rewet_thresh, "re-wetting threshold");
+}
+
+// Only a model of one stress period of one time step has observation results: without its
+// observation file, the result file of such a model stays empty. Other models do not use
+// the file, so its absence is no mistake there.
+void tell_observations_unopened(const flow::State& s, const FileNames& names,
+                                const std::string& reason, const common::Warnings& warn) {
+  if (s.nper != 1 || s.nstep != 1) return;
+  const std::string shown = common::shown_file_name(names.observations);
+  warn(shown.empty() ? "observation file" : shown, 0,
+       reason + ", so the observation-result file " + common::shown_file_name(names.results) +
+           " stays empty; name an observation file that can be read on line 3 of " +
+           common::shown_file_name(names.name_file));
 }
 
 // Every result file named after the model file: the hydrograph and the flow field of each
@@ -142,9 +163,13 @@ void run(common::Console& console, std::istream& answers_stream, std::ostream& e
     throw common::ProgramStop(common::exit_input);
   }
   bool observations_opened = false;
+  std::string observations_unopened;  // why the observation file did not open
   {
     auto observations = common::TextInput::open(names.observations);
     observations_opened = observations.has_value();
+    if (!observations) {
+      observations_unopened = common::TextInput::why_not_opened(names.observations);
+    }
     flow::read_observations(observations ? &*observations : nullptr, s.obs, warn);
   }
 
@@ -153,11 +178,12 @@ void run(common::Console& console, std::istream& answers_stream, std::ostream& e
   common::locate(console, 23, 25);
   console.free(" Read File: ", shown_name(s.model_name));
   console.flush();
-  flow::inputm(*model, s);
+  flow::inputm(*model, s, {}, &warn);
   model.reset();
   s.hvt_name = flow::hydrograph_name(s.model_name);
   add_result_names(s, warn);
   s.files.check();
+  if (!observations_opened) tell_observations_unopened(s, names, observations_unopened, warn);
 
   s.panel_on = 1;
   common::cls(console);
@@ -204,7 +230,7 @@ void run(common::Console& console, std::istream& answers_stream, std::ostream& e
       // solved, which the flow from storage of the flow-field file divides by.
       if (s.kstep > 1) s.delt = s.delt * s.tmult;
       s.elapsed = s.elapsed + s.delt;
-      flow::update_ts_factor(s);
+      flow::update_ts_factor(s, warn);
       flow::build_sources(s);
       protocol.record("Period=" + common::fmt_int(s.kper, 3) + " STEP=" +
                       common::fmt_int(s.kstep, 4));

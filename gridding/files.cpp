@@ -115,6 +115,25 @@ void check_count(const common::TextInput& in, int count, int capacity, const cha
   }
 }
 
+// The point records after the counted ones: reads of three reals, as a larger count would
+// read them, up to the end of the file or the first read that gives none (a line of text,
+// or one ended by a slash before its third value).
+long long further_point_records(common::TextInput& in) {
+  long long count = 0;
+  float x = 0, y = 0, z = 0;
+  try {
+    while (!in.at_end()) {
+      common::ListRead read = in.read();
+      read.item(x, "x").item(y, "y").item(z, "z");
+      if (read.ended_by_slash()) break;
+      ++count;
+    }
+  } catch (const common::InputError&) {
+    // The end of the file within a read, or a value that is no real: no further record.
+  }
+  return count;
+}
+
 }  // namespace
 
 FileNames read_file_names(common::TextInput& answers) {
@@ -129,15 +148,29 @@ FileNames read_file_names(common::TextInput& answers) {
   return names;
 }
 
-void read_points(std::string_view file_name, Points& points) {
+void read_points(std::string_view file_name, Points& points, const common::Warnings& warn) {
   common::TextInput in = common::TextInput::open_required(file_name);
   int npts = 0;
   in.read_one(npts, "number of points");
+  const int count_line = in.line_number();
   check_count(in, npts, max_points, "number of points");
   for (int p = 1; p <= npts; ++p) {
     in.read().item(points.x(p), "x").item(points.y(p), "y").item(points.z(p), "z");
   }
   points.npts = npts;
+  const long long further = further_point_records(in);
+  if (further == 0) return;
+  const bool one = further == 1;
+  std::string what = "the number of points is " + std::to_string(npts) + ", but " +
+                     common::counted(further, "further point record") +
+                     (one ? " follows and is not read; " : " follow and are not read; ");
+  if (npts + further <= max_points) {
+    what += "raise the number of points to " + std::to_string(npts + further) + " to use " +
+            (one ? "it" : "them");
+  } else {
+    what += "the programs read at most " + std::to_string(max_points) + " points";
+  }
+  warn(in.name(), count_line, what);
 }
 
 void read_grid_definition(std::string_view file_name, int axis_capacity, GridDefinition& grid) {

@@ -11,6 +11,7 @@
 #include "common/grid.h"
 #include "common/run_files.h"
 #include "common/textin.h"
+#include "common/warning.h"
 
 namespace gridding {
 
@@ -53,7 +54,9 @@ struct FileNames {
 FileNames read_file_names(common::TextInput& answers);
 
 // Point file: npts, then one record x, y, z per point, each record a read of its own.
-void read_points(std::string_view file_name, Points& points);
+// Further records after the counted ones (reads of three reals, up to the end of the file
+// or the first read that is none) are not used; their number is told to `warn`.
+void read_points(std::string_view file_name, Points& points, const common::Warnings& warn);
 
 // Grid definition file: nx and ny, then nx records of one x and ny records of one y.
 // `axis_capacity` is the program's number of grid coordinates per axis.

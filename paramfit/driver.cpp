@@ -164,13 +164,13 @@ std::unique_ptr<common::OutFile> prepare(Terminal& t, State& s, const common::Wa
   {
     auto model = open_or_stop(t, s.flow.model_name, warn);
     show_read_file(t, s, s.flow.model_name);
-    inputm(model, s, 0);
+    inputm(model, s, 0, &warn);
   }
   check_resid_thick(s);
   {
     auto zones = open_or_stop(t, s.zone_file, warn);
     show_read_file(t, s, s.zone_file);
-    read_zone_file(s, zones);
+    read_zone_file(s, zones, warn);
   }
 
   read_observations(s, warn);
@@ -213,7 +213,9 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf, const common::Warnin
   s.lambda = -1;
   for (int k = 1; k <= s.npar; ++k) s.par(k) = s.par_start(k);
 
-  const ModelRun run = [&](const Vector& par, Vector& heads) { result(t, s, par, heads); };
+  const ModelRun run = [&](const Vector& par, Vector& heads) {
+    result(t, s, par, heads, warnings);
+  };
   const Warn warn = [&](std::string_view text) {
     t.console.flush();
     t.pause(text);

@@ -24,6 +24,23 @@ std::string group_name(int g) {
   throw InputError(InputError::Kind::invalid, common::located(in.name(), in.line_number(), what));
 }
 
+// Zones of group 2 or 4 in a model without that quantity: the group takes no part, its
+// zones are ignored and the groups after it take its place in the parameter list.
+void tell_group_without_quantity(const State& s, const common::TextInput& in, int g,
+                                 const common::Warnings& warn) {
+  const ZoneGroup& group = s.group[g];
+  if (group.nzone <= 0 || has_feature(s, g)) return;
+  const bool leakage = g == 4;
+  warn(in.name(), in.line_number(),
+       group_name(g) + " has " + common::counted(group.nzone, "zone") +
+           " but takes no part, as the model's " +
+           (leakage ? "leakage coefficients" : "fixed sources") +
+           " are all 0 (none above 1e-15 in magnitude): its zones are read and ignored" +
+           (leakage ? "" : ", and the parameters of the later groups move up in the list") +
+           "; give the zoned cells a " + (leakage ? "leakage coefficient" : "fixed source") +
+           " other than 0 in the model file");
+}
+
 }  // namespace
 
 void read_name_file(State& s) {
@@ -108,7 +125,7 @@ void check_transmissivity_zone(const State& s, const common::TextInput& in, int 
 
 }  // namespace
 
-void read_zone_file(State& s, common::TextInput& in) {
+void read_zone_file(State& s, common::TextInput& in, const common::Warnings& warn) {
   static constexpr int file_order[n_groups] = {1, 3, 2, 4};
   const int nx = s.flow.nx, ny = s.flow.ny;
   for (const int g : file_order) {
@@ -118,6 +135,7 @@ void read_zone_file(State& s, common::TextInput& in) {
       invalid(in, group_name(g) + " has " + std::to_string(group.nzone) + " zones, at most " +
                       std::to_string(max_zones) + " are allowed");
     }
+    tell_group_without_quantity(s, in, g, warn);
     for (int k = 1; k <= group.nzone; ++k) {
       in.read()
           .item(group.pnum(k), "parameter number")

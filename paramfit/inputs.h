@@ -3,6 +3,7 @@
 #pragma once
 
 #include "common/textin.h"
+#include "common/warning.h"
 #include "paramfit/state.h"
 
 namespace paramfit {
@@ -20,8 +21,9 @@ void check_resid_thick(const State& s);
 
 // Reads the four blocks of the zone-parameter file (file order groups 1, 3, 2, 4). The
 // model has been read, so the zones of every group that takes part are checked against its
-// zone count, and the parameter count against its capacity.
-void read_zone_file(State& s, common::TextInput& in);
+// zone count, and the parameter count against its capacity; zones of a group that takes no
+// part, for want of its quantity in the model, are told to `warn`.
+void read_zone_file(State& s, common::TextInput& in, const common::Warnings& warn);
 
 // Group switches, offsets of groups 2 to 4 and npar.
 void build_groups(State& s);

@@ -18,16 +18,16 @@ bool present(const flow::CellGrid& grid, int nx, int ny) {
 
 }  // namespace
 
-void inputm(common::TextInput& in, State& s, int header_only) {
+void inputm(common::TextInput& in, State& s, int header_only, const common::Warnings* warn) {
   // Storage becomes 0, or 1e30 for fixed heads, whatever the simulation mode said;
   // recharge and leakance stay per unit area (every model run scales them).
   const flow::ReaderOptions steady{.steady = true, .area_scaled = false};
   flow::State& f = s.flow;
   if (header_only == 1) {
-    flow::read_model_header(in, f, steady);
+    flow::read_model_header(in, f, steady, warn);
     return;
   }
-  flow::inputm(in, f, steady);
+  flow::inputm(in, f, steady, warn);
   for (int j = 1; j <= f.ny; ++j) {
     for (int i = 1; i <= f.nx; ++i) {
       s.transm_read(i, j) = f.transm(i, j);

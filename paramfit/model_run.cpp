@@ -67,7 +67,8 @@ void pcg(Terminal& t, State& s, flow::CellVector& piv, flow::CellVector& zvec, i
   throw common::ProgramStop(common::exit_numerical);
 }
 
-void result(Terminal& t, State& s, const Vector& par, Vector& heads) {
+void result(Terminal& t, State& s, const Vector& par, Vector& heads,
+            const common::Warnings& warn) {
   flow::State& f = s.flow;
   apply_zones(s, par);
   for (int j = 1; j <= f.ny; ++j) {
@@ -86,7 +87,7 @@ void result(Terminal& t, State& s, const Vector& par, Vector& heads) {
       // solved, which the flow from storage of the flow-field file divides by.
       if (f.kstep > 1) f.delt = f.delt * f.tmult;
       f.elapsed = f.elapsed + f.delt;
-      flow::update_ts_factor(f);
+      flow::update_ts_factor(f, warn);
       flow::build_sources(f);
       f.n_inner = 0;
       // pcg assembles the system itself at the start of every outer iteration, from

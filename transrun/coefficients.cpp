@@ -202,6 +202,27 @@ void prepare_transport(State& s, const common::Warnings& warn) {
   s.nsteps = static_cast<int>(steps);
 }
 
+void tell_end_time(const State& s, const common::Warnings& warn) {
+  // A simulated time of 0 or below asks for no step; an end beyond single precision has
+  // been told with the files that hold it.
+  if (!(s.total_time > 0) || !std::isfinite(s.sim_time)) return;
+  const double asked = s.total_time, end = s.sim_time;
+  if (!(std::fabs(end - asked) > 0.01 * asked)) return;
+  const std::string steps = std::to_string(s.nsteps) + " of " + common::shortest(s.dt) + " days";
+  const double whole_steps = static_cast<double>(s.nsteps) * s.dt;
+  const std::string why =
+      std::fabs(whole_steps - asked) > 0.01 * asked
+          ? "it takes whole time steps, " + steps +
+                " (the simulated time over the time step, rounded); a simulated time of a "
+                "whole number of time steps ends the run on it"
+          : "the simulated time is a running sum of its time steps, " + steps +
+                ", in single precision, which rounds each step; fewer, longer time steps "
+                "keep the sum closer";
+  warn(common::trim_right(s.model_file), 0,
+       "the run ends at " + common::shortest(s.sim_time) + " days, not at the simulated time " +
+           "of " + common::shortest(s.total_time) + " days: " + why);
+}
+
 void show_time_step(common::Console& console, const State& s) {
   common::locate(console, 9, 22);
   console.free("TIME INCREMENT .......[D]: ", s.dt);

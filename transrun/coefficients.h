@@ -41,6 +41,11 @@ void source_decay_limit(const State& state, StepLimit& limit);
 // input error of the transport model; a fixed step longer than the limits is warned of.
 void prepare_transport(State& state, const common::Warnings& warn);
 
+// The run takes whole time steps, so it may end before or after the simulated time asked
+// for; an end more than 1 % away from it (a step long against the simulated time, or the
+// rounding of a running sum of many steps) is told to `warn`.
+void tell_end_time(const State& state, const common::Warnings& warn);
+
 // Time step and number of steps on the panel.
 void show_time_step(common::Console& console, const State& state);
 

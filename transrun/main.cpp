@@ -24,7 +24,7 @@ void run(common::Console& console) {
   transrun::State state;
   common::TextInput answers = common::console_answers();
   transrun::read_name_file(console, answers, state, warn);
-  transrun::read_model(state);
+  transrun::read_model(state, warn);
   transrun::prepare_border(state);
   transrun::prepare_transport(state, warn);
   transrun::show_time_step(console, state);
@@ -72,6 +72,7 @@ void run(common::Console& console) {
     }
     warn(what + "; a shorter simulated period keeps it within");
   }
+  transrun::tell_end_time(state, warn);
 }
 
 }  // namespace

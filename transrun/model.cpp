@@ -72,7 +72,7 @@ void read_name_file(common::Console& console, common::TextInput& answers, State&
   }
 }
 
-void read_model(State& s) {
+void read_model(State& s, const common::Warnings& warn) {
   common::TextInput in = common::TextInput::open_required(s.model_file);
 
   s.trans_title = std::string(title_length, ' ');
@@ -85,6 +85,16 @@ void read_model(State& s) {
   in.read_one(s.total_time, "total time");
   in.read_one(s.step_ctrl, "time-step control");
   in.read_one(s.weighting, "advection weighting");
+  // Any other weighting leaves every face weight at 0: each face then carries the
+  // concentration of its cell on the higher column or row side, downstream of a flow
+  // towards higher columns and rows.
+  if (s.weighting != 1 && s.weighting != 2) {
+    warn(in.name(), in.line_number(),
+         "advection weighting " + std::to_string(s.weighting) +
+             " is neither 1 (upstream) nor 2 (central), so every face takes its concentration "
+             "from the cell on its higher column or row side; write 1 for upstream or 2 for "
+             "central weighting");
+  }
   common::Array1<int, 1, btc_cells> btc_line;
   for (int k = 1; k <= btc_cells; ++k) {
     in.read_one(s.btc_col(k), "column of breakthrough cell " + std::to_string(k));

@@ -19,7 +19,8 @@ void read_name_file(common::Console& console, common::TextInput& answers, State&
 // Reads the transport model file named in `state.model_file`. Grid sizes, breakthrough
 // cells and the volume factors of the cells that the time loop updates are checked, so
 // that nothing is read or written outside the grids and no concentration is divided by 0.
-void read_model(State& state);
+// An advection weighting other than 1 or 2 is accepted and told to `warn`.
+void read_model(State& state, const common::Warnings& warn);
 
 // Turns discharges per second into discharges per day and fills the border ring: widths
 // and thicknesses repeat the edge cells, flows on the ring are 0.

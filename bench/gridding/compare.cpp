@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <span>
 
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   gridding::Points points;
-  gridding::read_points(argv[1], points);
+  gridding::read_points(argv[1], points, common::Warnings("compare", std::cerr));
   gridding::GridDefinition grid;
   gridding::read_grid_definition(argv[2], gridding::max_axis, grid);
   const int rows = std::min(std::atoi(argv[3]), grid.ny);

@@ -25,10 +25,11 @@ int main(int argc, char** argv) {
   auto state = std::make_unique<paramfit::State>();
   paramfit::State& s = *state;
   s.flow.big_val = flow::big_value;
+  const common::Warnings warn("model_run_bench", std::cerr);
   auto model = common::TextInput::open_required(folder + "/model.dat");
-  paramfit::inputm(model, s, 0);
+  paramfit::inputm(model, s, 0, &warn);
   auto zones = common::TextInput::open_required(folder + "/zones.dat");
-  paramfit::read_zone_file(s, zones);
+  paramfit::read_zone_file(s, zones, warn);
   paramfit::build_start_vector(s);
   s.flow.max_outer = 30;
   s.flow.max_inner = 0;
@@ -49,7 +50,7 @@ int main(int argc, char** argv) {
   for (int k = 1; k <= s.npar; ++k) par(k) = s.par_start(k);
   using clock = std::chrono::steady_clock;
   auto t0 = clock::now();
-  paramfit::result(terminal, s, par, heads);
+  paramfit::result(terminal, s, par, heads, warn);
   const double cold = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
 
   // The machine is shared: the best of five blocks of runs is the figure.
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
       paramfit::Vector perturbed = par;
       const int j = (r - 1) % s.npar + 1;
       perturbed(j) = par(j) * 1.01;
-      paramfit::result(terminal, s, perturbed, heads);
+      paramfit::result(terminal, s, perturbed, heads, warn);
     }
     const double ms = std::chrono::duration<double, std::milli>(clock::now() - t0).count();
     if (ms / runs < best) best = ms / runs;

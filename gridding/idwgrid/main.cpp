@@ -45,8 +45,9 @@ void idwgrid(common::Console& console, std::ostream& err) {
   }
   if (method == 0) method = gridding::method_nearest;
 
+  const common::Warnings warn("idwgrid", err);
   gridding::Points points;
-  gridding::read_points(names.points, points);
+  gridding::read_points(names.points, points, warn);
   gridding::GridDefinition grid;
   gridding::read_grid_definition(names.grid_definition, gridding::max_axis_idwgrid, grid);
 
@@ -60,7 +61,7 @@ void idwgrid(common::Console& console, std::ostream& err) {
                             }
                           });
   gridding::write_grid_values(names.run_files.open(names.grid_values), grid, zg);
-  gridding::report_nodes_left(console, common::Warnings("idwgrid", err), left,
+  gridding::report_nodes_left(console, warn, left,
                               no_estimate_reason(nsel, method, points.npts));
 }
 

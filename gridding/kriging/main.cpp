@@ -11,6 +11,7 @@
 
 #include "common/console.h"
 #include "common/program.h"
+#include "common/warning.h"
 #include "gridding/files.h"
 #include "gridding/kriging/answers.h"
 #include "gridding/kriging/exact_hit.h"
@@ -22,8 +23,9 @@ namespace {
 void run(common::Console& console, common::TextInput& input, std::ostream& err) {
   const kriging::Answers answers = kriging::read_answers(input);
 
+  const common::Warnings warn("kriging", err);
   const auto points = std::make_unique<gridding::Points>();
-  gridding::read_points(answers.files.points, *points);
+  gridding::read_points(answers.files.points, *points, warn);
   const auto grid = std::make_unique<gridding::GridDefinition>();
   gridding::read_grid_definition(answers.files.grid_definition, gridding::max_axis, *grid);
 
@@ -54,7 +56,6 @@ void run(common::Console& console, common::TextInput& input, std::ostream& err) 
   gridding::write_grid_values(names.run_files.open(names.grid_values), *grid, *zg);
 
   // A node without an estimate keeps 0.0.
-  const common::Warnings warn("kriging", err);
   gridding::report_nodes_left(console, warn, singular, "for a singular kriging system");
   gridding::report_nodes_left(console, warn, not_finite,
                               "for a kriging system or estimate beyond single precision "

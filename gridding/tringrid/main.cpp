@@ -83,8 +83,9 @@ void tringrid_run(common::Console& console, std::ostream& err) {
   answers.read_one(unused, "unused real");
   const int ncp = neighbour_count(nsel, method);
 
+  const common::Warnings warn("tringrid", err);
   gridding::Points points;
-  gridding::read_points(names.points, points);
+  gridding::read_points(names.points, points, warn);
   gridding::GridDefinition grid;
   gridding::read_grid_definition(names.grid_definition, gridding::max_axis, grid);
 
@@ -113,7 +114,6 @@ void tringrid_run(common::Console& console, std::ostream& err) {
                           });
   gridding::write_grid_values(names.run_files.open(names.grid_values), grid, zg);
   // After a message of the first node the estimator writes no node at all.
-  const common::Warnings warn("tringrid", err);
   if (!state.prepared) {
     gridding::report_nodes_left(console, warn, static_cast<long long>(grid.nx) * grid.ny,
                                 no_estimate_reason(ncp, points.npts));

@@ -1,9 +1,13 @@
 // Conductances, drying and re-wetting, the preconditioner's pivots, specific discharge and
-// observation weights on small grids worked out by hand.
+// observation weights on small grids worked out by hand; the recharge factor of the time
+// series step by step.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/topology.h"
 #include "flow/conductance.h"
@@ -12,6 +16,7 @@
 #include "flow/matrix.h"
 #include "flow/observations.h"
 #include "flow/preconditioner.h"
+#include "flow/time_step.h"
 #include "tests/support/run.h"
 
 namespace {
@@ -177,6 +182,58 @@ TEST(Observations, BilinearWeights) {
             "or in the outer half of a border cell\n"
             "flowrun: observation point 4 (P4, x 20.5, y 10) is left out: a cell around it has "
             "no head (inactive or dry)\n");
+}
+
+// Steps of 10 days with their middles at days 5, 15, 25, ...: the factor is interpolated
+// where an interval of the series holds the middle and kept from the step before where
+// none does; the first such step is told once, with the factor it took.
+TEST(TimeSeries, FactorAtTheMiddleOfEachStep) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<double, double>> series;  // day, factor
+    std::vector<double> factors;                     // of steps 1, 2, ...
+    std::string warning;
+  };
+  const std::string give =
+      "; give time-series points in increasing time that span the whole simulated time\n";
+  const Case cases[] = {
+      {"series from day 10 to day 30", {{10, 0.5}, {30, 1.5}}, {0, 0.75, 1.25, 1.25, 1.25},
+       "flowrun: model.dat: the middle of time step 1 of stress period 1 (day 5) lies in no "
+       "interval of the time series, so the step takes the recharge factor 0 that the run "
+       "starts with (a later step outside the series keeps the factor of the step before it)" +
+           give},
+      {"series up to day 10", {{0, 2}, {10, 2}}, {2, 2, 2},
+       "flowrun: model.dat: the middle of time step 2 of stress period 1 (day 15) lies in no "
+       "interval of the time series, so the step keeps the recharge factor of the step "
+       "before, 2 (as does every later step outside the series)" + give},
+      {"one point", {{0, 3}}, {0, 0},
+       "flowrun: model.dat: the middle of time step 1 of stress period 1 (day 5) lies in no "
+       "interval of the time series, so the step takes the recharge factor 0 that the run "
+       "starts with (a later step outside the series keeps the factor of the step before it)" +
+           give},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto s = grid(1, 1, 1);
+    s->model_name = "model.dat";
+    s->ts_switch = 1;
+    s->nts = static_cast<int>(c.series.size());
+    for (int k = 1; k <= s->nts; ++k) {
+      s->ts_time(k) = c.series[k - 1].first;
+      s->ts_factor(k) = c.series[k - 1].second;
+    }
+    s->kper = 1;
+    s->delt = 10 * 86400.0;
+    std::ostringstream err;
+    const common::Warnings warn("flowrun", err);
+    for (std::size_t k = 1; k <= c.factors.size(); ++k) {
+      s->kstep = static_cast<int>(k);
+      s->elapsed = s->elapsed + s->delt;
+      flow::update_ts_factor(*s, warn);
+      EXPECT_DOUBLE_EQ(s->ts_fac, c.factors[k - 1]) << "step " << k;
+    }
+    EXPECT_EQ(err.str(), c.warning);
+  }
 }
 
 TEST(FileNames, WrittenOverTheFirstBlank) {

@@ -1,5 +1,6 @@
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include "common/textin.h"
 #include "gridding/files.h"
@@ -21,7 +22,8 @@ double work_of(const Container& input) {
     const gridding::FileNames names = gridding::read_file_names(answers);
     const auto points = std::make_unique<gridding::Points>();
     const auto grid = std::make_unique<gridding::GridDefinition>();
-    gridding::read_points(names.points, *points);
+    std::ostringstream discarded;
+    gridding::read_points(names.points, *points, common::Warnings("idwgrid", discarded));
     gridding::read_grid_definition(names.grid_definition, gridding::max_axis, *grid);
     const double npts = points->npts;
     return static_cast<double>(grid->nx) * grid->ny * npts + npts * npts;

@@ -1,5 +1,6 @@
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include "common/textin.h"
 #include "gridding/files.h"
@@ -21,7 +22,8 @@ double work_of(const Container& input) {
     const kriging::Answers a = kriging::read_answers(answers);
     const auto points = std::make_unique<gridding::Points>();
     const auto grid = std::make_unique<gridding::GridDefinition>();
-    gridding::read_points(a.files.points, *points);
+    std::ostringstream discarded;
+    gridding::read_points(a.files.points, *points, common::Warnings("kriging", discarded));
     gridding::read_grid_definition(a.files.grid_definition, gridding::max_axis, *grid);
     const double nnb = kriging::neighbour_count(a, points->npts, answers.name());
     return static_cast<double>(grid->nx) * grid->ny * (points->npts + nnb * nnb * nnb);

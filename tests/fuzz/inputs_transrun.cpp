@@ -31,7 +31,7 @@ TransportSteps transport_steps(const Container& input) {
     const common::Warnings warn("transrun", discarded);
     const auto s = std::make_unique<transrun::State>();
     transrun::read_name_file(console, answers, *s, warn);
-    transrun::read_model(*s);
+    transrun::read_model(*s, warn);
     transrun::prepare_border(*s);
     steps.cells = s->nx * s->ny;
     try {

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "common/error.h"
@@ -49,7 +50,8 @@ bool read_case(const fuzz::Container& input, Case& c) {
       const gridding::FileNames names = gridding::read_file_names(answers);
       int nsel = 0;
       answers.read_one(nsel, "number of points nsel");
-      gridding::read_points(names.points, c.points);
+      std::ostringstream discarded;
+      gridding::read_points(names.points, c.points, common::Warnings("idwgrid", discarded));
       gridding::read_grid_definition(names.grid_definition, gridding::max_axis, c.grid);
       c.nsels = {nsel};
       for (int more : {1, 2}) {

@@ -20,6 +20,10 @@ using gridding::GridDefinition;
 using gridding::NodeValues;
 using gridding::Points;
 
+// Warnings of reads whose warnings a test does not look at.
+std::ostringstream unheard;
+const common::Warnings quiet("idwgrid", unheard);
+
 std::string error_of(const std::function<void()>& read) {
   try {
     read();
@@ -42,7 +46,7 @@ TEST(GriddingFiles, PointRecordsMayRunOverLinesOrCarryComments) {
   test::TempDir dir;
   test::write_file(dir / "points.dat", "3 points\n1.5 2.5\n 3.5\n4 5 6 7 8\n-1e1,2.,.5 comment\n");
   Points points;
-  gridding::read_points((dir / "points.dat").string(), points);
+  gridding::read_points((dir / "points.dat").string(), points, quiet);
   ASSERT_EQ(points.npts, 3);
   EXPECT_EQ(points.x(1), 1.5f);
   EXPECT_EQ(points.y(1), 2.5f);
@@ -51,6 +55,53 @@ TEST(GriddingFiles, PointRecordsMayRunOverLinesOrCarryComments) {
   EXPECT_EQ(points.z(2), 6.0f);
   EXPECT_EQ(points.x(3), -10.0f);
   EXPECT_EQ(points.z(3), 0.5f);
+}
+
+// Records after the counted ones are not read: those that read as three reals, up to the
+// end of the file or the first read that is none, are counted in a warning.
+TEST(GriddingFiles, FurtherPointRecordsAreCounted) {
+  test::TempDir dir;
+  const std::string name = (dir / "points.dat").string();
+  const std::string raise = "; raise the number of points to ";
+  const struct {
+    std::string text, warning;
+  } cases[] = {
+      {"1\n1 2 3\n", ""},
+      {"1\n1 2 3\n\n  \n", ""},
+      {"1\n1 2 3\nend of the survey\n4 5 6\n", ""},
+      {"1\n1 2 3\n4 5 6 a comment\n", "1 further point record follows and is not read" +
+                                            raise + "2 to use it"},
+      // A record may run over two lines, blank lines between records are passed over, and a
+      // line of text ends the records.
+      {"1\n1 2 3\n4 5\n6\n\n7,8,9\nnotes: 10 11 12\n13 14 15\n",
+       "2 further point records follow and are not read" + raise + "3 to use them"},
+      // A slash before the third value ends the read: no record.
+      {"0\n1 2 3\n4 5 /\n6 7 8\n",
+       "1 further point record follows and is not read" + raise + "1 to use it"},
+      {"0\n1 2 3\n4 5", "1 further point record follows and is not read" + raise +
+                               "1 to use it"},
+  };
+  for (const auto& c : cases) {
+    test::write_file(name, c.text);
+    Points points;
+    std::ostringstream err;
+    gridding::read_points(name, points, common::Warnings("idwgrid", err));
+    const std::string count = c.text.substr(0, c.text.find('\n'));
+    EXPECT_EQ(err.str(), c.warning.empty() ? "" : "idwgrid: " + name + ", line 1: the number "
+                                                  "of points is " + count + ", but " +
+                                                  c.warning + "\n")
+        << c.text;
+  }
+  // At the capacity the count cannot be raised.
+  std::string full = "2000\n";
+  for (int p = 0; p <= 2000; ++p) full += "1 2 3\n";
+  test::write_file(name, full);
+  Points points;
+  std::ostringstream err;
+  gridding::read_points(name, points, common::Warnings("idwgrid", err));
+  EXPECT_EQ(err.str(), "idwgrid: " + name + ", line 1: the number of points is 2000, but 1 "
+                       "further point record follows and is not read; the programs read at "
+                       "most 2000 points\n");
 }
 
 TEST(GriddingFiles, GridCoordinatesKeepTheirFileOrder) {
@@ -94,7 +145,7 @@ TEST(GriddingFiles, CountsBeyondTheCapacitiesAreInputErrors) {
     const std::string error = error_of([&] {
       if (std::string(c.file) == "points") {
         Points points;
-        gridding::read_points(name, points);
+        gridding::read_points(name, points, quiet);
       } else {
         GridDefinition grid;
         gridding::read_grid_definition(name, c.axis_capacity, grid);
@@ -112,10 +163,10 @@ TEST(GriddingFiles, ShortOrMissingFilesAreInputErrors) {
   test::TempDir dir;
   test::write_file(dir / "points.dat", "2\n1 2 3\n4 5\n");
   Points points;
-  EXPECT_NE(error_of([&] { gridding::read_points((dir / "points.dat").string(), points); })
+  EXPECT_NE(error_of([&] { gridding::read_points((dir / "points.dat").string(), points, quiet); })
                 .find("unexpected end of file"),
             std::string::npos);
-  EXPECT_NE(error_of([&] { gridding::read_points((dir / "none.dat").string(), points); })
+  EXPECT_NE(error_of([&] { gridding::read_points((dir / "none.dat").string(), points, quiet); })
                 .find("cannot be opened"),
             std::string::npos);
 }

@@ -25,10 +25,13 @@ std::unique_ptr<State> model(int has_bflow, int has_leakage) {
   return s;
 }
 
-void read_zones(State& s, const std::string& text) {
+// Reads the zone file; the warnings it gave.
+std::string read_zones(State& s, const std::string& text) {
   std::istringstream in(text);
   common::TextInput input(in, "zones.dat");
-  paramfit::read_zone_file(s, input);
+  std::ostringstream warnings;
+  paramfit::read_zone_file(s, input, common::Warnings("paramfit", warnings));
+  return warnings.str();
 }
 
 // Blocks in file order: group 1, group 3, group 2, group 4.
@@ -73,7 +76,12 @@ TEST(ZoneParameterFile, GroupWithoutItsFeatureTakesNoEntries) {
   auto s = model(0, 1);
   std::string text = four_groups;
   text.replace(text.find("2 0 0\n"), 6, "9 0 0\n");
-  read_zones(*s, text);
+  EXPECT_EQ(read_zones(*s, text),
+            "paramfit: zones.dat, line 10: group 2 (specified boundary flow) has 2 zones but "
+            "takes no part, as the model's fixed sources are all 0 (none above 1e-15 in "
+            "magnitude): its zones are read and ignored, and the parameters of the later "
+            "groups move up in the list; give the zoned cells a fixed source other than 0 in "
+            "the model file\n");
   paramfit::build_start_vector(*s);
   EXPECT_EQ(s->npar, 4);
   EXPECT_EQ(s->group_base[3], 2);
@@ -82,6 +90,18 @@ TEST(ZoneParameterFile, GroupWithoutItsFeatureTakesNoEntries) {
   EXPECT_EQ(s->par_start(4), 1e-9);
   EXPECT_FALSE(paramfit::takes_part(*s, 2));
   EXPECT_EQ(s->group_sw[2], 1);
+
+  // No leakage: the last group drops out; a group without zones is no mistake.
+  auto no_leakage = model(1, 0);
+  EXPECT_EQ(read_zones(*no_leakage, four_groups),
+            "paramfit: zones.dat, line 15: group 4 (leakage) has 1 zone but takes no part, as "
+            "the model's leakage coefficients are all 0 (none above 1e-15 in magnitude): its "
+            "zones are read and ignored; give the zoned cells a leakage coefficient other than "
+            "0 in the model file\n");
+  std::string without_zones = four_groups;
+  const std::string leakage_zone = "1            leakage\n6 1e-9 0 1e-8\n";
+  without_zones.replace(without_zones.find(leakage_zone), leakage_zone.size(), "0\n");
+  EXPECT_EQ(read_zones(*model(1, 0), without_zones), "");
 }
 
 TEST(ZoneParameterFile, CountsAndZoneNumbersBeyondTheirLimits) {

@@ -23,7 +23,8 @@ using paramfit::State;
 
 // A console, answers and pause streams for routines that show the solver panel.
 struct Quiet {
-  std::ostringstream out, err;
+  std::ostringstream out, err, warnings;
+  const common::Warnings warn{"paramfit", warnings};
   std::istringstream in;
   common::Console console{out};
   common::TextInput answers{in, "console answer"};
@@ -78,7 +79,7 @@ TEST(ModelRun, StartVectorReproducesFlowrunsHeads) {
     common::point(s->flow.nbr, s->flow.nx, s->flow.ny);
     Quiet quiet;
     paramfit::Vector heads;
-    paramfit::result(quiet.terminal, *s, s->par_start, heads);
+    paramfit::result(quiet.terminal, *s, s->par_start, heads, quiet.warn);
 
     const auto expected = test::flowrun_heads(m);
     double largest_difference = 0;
@@ -121,7 +122,8 @@ TEST(ModelRun, ZoneRuleKeepsAsReadValuesOutsideZones) {
       "1\n6 3e-5 0 0\n" + test::zone_grid(3, 2, [](int i, int j) { return i == 3 && j == 2; });
   std::istringstream zone_in(zones);
   common::TextInput zone_input(zone_in, "zones.dat");
-  paramfit::read_zone_file(*s, zone_input);
+  Quiet quiet;
+  paramfit::read_zone_file(*s, zone_input, quiet.warn);
   paramfit::build_start_vector(*s);
   ASSERT_EQ(s->npar, 4);  // 2 transmissivity, 1 recharge, 1 leakage
   paramfit::Vector par;
@@ -129,9 +131,8 @@ TEST(ModelRun, ZoneRuleKeepsAsReadValuesOutsideZones) {
   par(2) = 200;
   par(3) = 7e-8;   // recharge zone 1, right after group 1
   par(4) = 3e-5;   // leakage zone 1
-  Quiet quiet;
   paramfit::Vector heads;
-  paramfit::result(quiet.terminal, *s, par, heads);
+  paramfit::result(quiet.terminal, *s, par, heads, quiet.warn);
   const auto& f = s->flow;
   struct Case {
     int i, j;
@@ -245,7 +246,7 @@ TEST(SteadySolver, FailureStopsTheRunWithItsMessage) {
   Quiet quiet;
   paramfit::Vector heads;
   try {
-    paramfit::result(quiet.terminal, *s, s->par_start, heads);
+    paramfit::result(quiet.terminal, *s, s->par_start, heads, quiet.warn);
     ADD_FAILURE() << "no stop";
   } catch (const common::ProgramStop& stop) {
     EXPECT_EQ(stop.status(), 1);

@@ -64,7 +64,9 @@ TEST(OptimizedModel, BothReadersReproduceTheCalibratedGridsAndEverythingElse) {
       "1\n5 1 0 1\n" + test::zone_grid(4, 3, [](int i, int) { return i == 2 ? 1 : -1; });
   std::istringstream zone_in(zones);
   common::TextInput zone_input(zone_in, "zones.dat");
-  paramfit::read_zone_file(*s, zone_input);
+  std::ostringstream warnings;
+  paramfit::read_zone_file(*s, zone_input, common::Warnings("paramfit", warnings));
+  EXPECT_EQ(warnings.str(), "");
   ASSERT_EQ(s->npar, 5);
   paramfit::Vector par;
   const double values[] = {0, 3.3e-4, 4.4e-4, -0.00075, 2.2e-9, 5.5e-7};  // 1, 1, 2, 3, 4

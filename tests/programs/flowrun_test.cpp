@@ -625,6 +625,12 @@ TEST(FlowrunErrors, SolverFailure) {
   EXPECT_TRUE(std::filesystem::exists(two.dir / "model.dat.2"));
 }
 
+// The warning of a model of one period of one step, the only one with observation results,
+// run without its observation file.
+const std::string no_observation_file =
+    "flowrun: obs.dat: the file does not exist, so the observation-result file obs.out stays "
+    "empty; name an observation file that can be read on line 3 of names.dat\n";
+
 // A run with a plausible mistake in its input, and one without it: their console output,
 // result files and exit status are the same, and only the first warns.
 struct Compared {
@@ -702,7 +708,7 @@ TEST(FlowrunWarnings, ObservationFiles) {
     const Compared reference = run_with(m, solver, c.reference);
     ASSERT_EQ(run.result.status, 0);
     EXPECT_EQ(run.result.err, c.warnings);
-    EXPECT_EQ(reference.result.err, "");
+    EXPECT_EQ(reference.result.err, c.reference ? "" : no_observation_file);
     expect_same_run(run, reference);
   }
   const std::vector<std::string> results = lines(run_with(m, solver, good).files.at("obs.out"));
@@ -728,7 +734,8 @@ TEST(FlowrunWarnings, SolverControlFileMissing) {
     const Model& model;
     int status;
     std::string warnings, reference_warnings;
-  } cases[] = {{one, 1, missing, ""}, {two, 0, missing + failed, failed}};
+  } cases[] = {{one, 1, missing + no_observation_file, no_observation_file},
+               {two, 0, missing + failed, failed}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model.nper);
     const Compared run = run_with(c.model, std::nullopt, std::nullopt);
@@ -757,7 +764,7 @@ TEST(FlowrunErrors, CholeskyPivotOfWrongSign) {
                 " (MATRIX NOT DIAGONALLY DOMINANT))\n"),
             std::string::npos)
       << run.result.out;
-  EXPECT_EQ(run.result.err, "Press Enter to Continue.\n");
+  EXPECT_EQ(run.result.err, "Press Enter to Continue.\n" + no_observation_file);
 }
 
 // Outer iterations of one inner iteration each (max_inner 0 gives two) end when the head

@@ -532,15 +532,16 @@ TEST(TransrunWarnings, FixedStepLongerThanTheStabilityLimit) {
        with(limit_model(3), [](Model& m) { m.decay_rate = 5, m.step_ctrl = -0.5f; }),
        "transrun: model.dat: the fixed time step of 0.5 days is longer than the stability "
        "limit of 0.2 days (the decay limit)" + goes_on},
-      // Pure diffusion: half of 0.5 * 0.25 / (0.02 * 0.25 * 2).
+      // Pure diffusion: half of 0.5 * 0.25 / (0.02 * 0.25 * 2). The simulated time is one
+      // step, so that the run ends where it was asked to.
       {"dispersion limit", with(limit_model(1), [](Model& m) {
-         m.qx(1, 1) = 0, m.diff_coef = 0.02f, m.step_ctrl = -10;
+         m.qx(1, 1) = 0, m.diff_coef = 0.02f, m.step_ctrl = -10, m.total_time = 10;
        }),
        "transrun: model.dat: the fixed time step of 10 days is longer than the stability "
        "limit of 6.25 days (the dispersion limit of cell (1, 1))" + goes_on},
       {"below every limit", with(limit_model(1), [](Model& m) { m.step_ctrl = -0.03125f; }), ""},
       {"no limit at all", with(limit_model(1), [](Model& m) {
-         m.qx(1, 1) = 0, m.step_ctrl = -1e6f;
+         m.qx(1, 1) = 0, m.step_ctrl = -1e6f, m.total_time = 1e6f;
        }),
        ""},
   };

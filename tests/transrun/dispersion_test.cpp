@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <sstream>
+#include <string>
 
 #include "transrun/coefficients.h"
 #include "transrun/state.h"
@@ -78,3 +81,47 @@ TEST(TransrunDispersion, StillWaterGivesDiffusionAndEqualDispersivitiesNoCrossTe
 }
 
 }  // namespace
+
+// The run takes whole steps: an end more than 1 % away from the simulated time asked for is
+// told, with the rounding of the step count or, where the count fits, the running sum.
+TEST(TransrunEndTime, ToldBeyondOnePercent) {
+  const std::string rounding =
+      " (the simulated time over the time step, rounded); a simulated time of a whole number "
+      "of time steps ends the run on it\n";
+  const struct {
+    float total, dt;
+    int nsteps;
+    float end;
+    std::string warning;
+  } cases[] = {
+      {100, 45.3f, 2, 90.6f,
+       "transrun: strip.dat: the run ends at 90.6 days, not at the simulated time of 100 days: "
+       "it takes whole time steps, 2 of 45.3 days" + rounding},
+      {100, 60, 2, 120,
+       "transrun: strip.dat: the run ends at 120 days, not at the simulated time of 100 days: "
+       "it takes whole time steps, 2 of 60 days" + rounding},
+      {100, 1, 100, 98.9f,
+       "transrun: strip.dat: the run ends at 98.9 days, not at the simulated time of 100 days: "
+       "the simulated time is a running sum of its time steps, 100 of 1 days, in single "
+       "precision, which rounds each step; fewer, longer time steps keep the sum closer\n"},
+      {100, 1, 100, 99, ""},   // 1 % away
+      {100, 45.3f, 2, 101, ""},
+      {10, 45.3f, 0, 0,
+       "transrun: strip.dat: the run ends at 0 days, not at the simulated time of 10 days: it "
+       "takes whole time steps, 0 of 45.3 days" + rounding},
+      {0, 1, 0, 0, ""},
+      {-5, 1, 0, 0, ""},  // no step asked for
+      {1e38f, 1e37f, 10, std::numeric_limits<float>::infinity(), ""},  // told elsewhere
+  };
+  for (const auto& c : cases) {
+    transrun::State s;
+    s.model_file = "strip.dat";
+    s.total_time = c.total;
+    s.dt = c.dt;
+    s.nsteps = c.nsteps;
+    s.sim_time = c.end;
+    std::ostringstream err;
+    transrun::tell_end_time(s, common::Warnings("transrun", err));
+    EXPECT_EQ(err.str(), c.warning) << c.total << " days, ending at " << c.end;
+  }
+}
