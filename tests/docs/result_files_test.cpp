@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <regex>
@@ -36,8 +37,9 @@ struct ProgramRun {
   fs::path operator/(const std::string& name) const { return *dir / name; }
 };
 
-const ProgramRun& run_in_copy(const std::string& key, const std::map<std::string, std::string>& files,
-                       const std::string& program) {
+const ProgramRun& run_in_copy(const std::string& key,
+                              const std::map<std::string, std::string>& files,
+                              const std::string& program) {
   static std::map<std::string, ProgramRun> runs;
   const auto found = runs.find(key);
   if (found != runs.end()) return found->second;
@@ -56,8 +58,7 @@ const ProgramRun& example(const std::string& name, const std::string& program) {
     }
   }
   const ProgramRun& run = run_in_copy("examples/" + name + "/" + program, files, program);
-  EXPECT_EQ(run.result.status, 0) << program << " on examples/" << name << ": "
-                                  << run.result.err;
+  EXPECT_EQ(run.result.status, 0) << program << " on examples/" << name << ": " << run.result.err;
   return run;
 }
 
@@ -89,6 +90,16 @@ double number(const std::string& text) {
   const double value = std::strtod(text.c_str(), &end);
   EXPECT_TRUE(!text.empty() && *end == '\0') << "not a number: \"" << text << "\"";
   return value;
+}
+
+// A free-format record of integers, as the programs write it.
+std::string integers_record(std::initializer_list<int> values) {
+  std::string record;
+  for (int v : values) {
+    record += ' ';
+    record += std::to_string(v);
+  }
+  return record;
 }
 
 int integer(const std::string& text) {
@@ -259,8 +270,8 @@ Balance water_balance(const FlowField& f) {
           b.fixed_heads += face.inflow;
         }
       }
-      const double sources = well + f.fixed_source(i, j) + f.recharge(i, j) +
-                             f.leakage(i, j) + f.from_storage(i, j);
+      const double sources =
+          well + f.fixed_source(i, j) + f.recharge(i, j) + f.leakage(i, j) + f.from_storage(i, j);
       b.wells += well;
       b.fixed_sources += f.fixed_source(i, j);
       b.recharge += f.recharge(i, j);
@@ -277,8 +288,8 @@ void expect_field(const std::string& line, std::size_t at, std::size_t width,
                   const std::string& pattern, const std::string& what) {
   ASSERT_LE(at + width, line.size()) << what << ": " << line;
   const std::string field = line.substr(at, width);
-  EXPECT_TRUE(std::regex_match(field, std::regex(" *" + pattern))) << what << ": \"" << field
-                                                                   << "\" in " << line;
+  EXPECT_TRUE(std::regex_match(field, std::regex(" *" + pattern)))
+      << what << ": \"" << field << "\" in " << line;
 }
 
 std::string fraction_form(int digits) {
@@ -297,8 +308,7 @@ struct FlowExample {
   static constexpr int hydrograph_cells[3][2] = {{10, 8}, {22, 10}, {28, 18}};
   static constexpr Well wells[2][nper] = {{{10, 8, -0.010}, {10, 8, -0.015}, {10, 8, -0.005}},
                                           {{15, 14, -0.006}, {15, 14, -0.006}, {15, 14, 0.0}}};
-  static constexpr double series[5][2] = {{0, 1.5}, {90, 1.0}, {210, 0.2}, {300, 0.8},
-                                          {400, 1.2}};
+  static constexpr double series[5][2] = {{0, 1.5}, {90, 1.0}, {210, 0.2}, {300, 0.8}, {400, 1.2}};
   static constexpr double recharge = 5e-9, storage = 1e-4, thickness = 30.0;
   static constexpr int river_col = 22;
   static constexpr double river_leakage = 1e-6, river_bottom = 47.0;
@@ -313,8 +323,8 @@ std::vector<double> step_ends() {
   double t = 0;
   for (double days : FlowExample::period_days) {
     const double length = days * 86400;
-    double step = length * (1 - FlowExample::tmult) /
-                  (1 - std::pow(FlowExample::tmult, FlowExample::nstep));
+    double step =
+        length * (1 - FlowExample::tmult) / (1 - std::pow(FlowExample::tmult, FlowExample::nstep));
     for (int k = 1; k <= FlowExample::nstep; ++k, step *= FlowExample::tmult) {
       t += step;
       ends.push_back(t);
@@ -344,8 +354,8 @@ TEST(FlowrunResults, HydrographHasItsHeaderAndOneLinePerStep) {
   ASSERT_EQ(lines.size(), 8 + ends.size());
   EXPECT_EQ(lines[0], " ZEBDATA-3");
   for (int k = 0; k < 3; ++k) {
-    EXPECT_EQ(lines[1 + 2 * k], " " + std::to_string(FlowExample::hydrograph_cells[k][0]));
-    EXPECT_EQ(lines[2 + 2 * k], " " + std::to_string(FlowExample::hydrograph_cells[k][1]));
+    EXPECT_EQ(lines[1 + 2 * k], integers_record({FlowExample::hydrograph_cells[k][0]}));
+    EXPECT_EQ(lines[2 + 2 * k], integers_record({FlowExample::hydrograph_cells[k][1]}));
   }
   // Time 0 and the initial heads: four fraction-form fields of 12, each and two blanks.
   ASSERT_EQ(lines[7].size(), 56u);
@@ -368,8 +378,8 @@ TEST(FlowrunResults, HydrographHasItsHeaderAndOneLinePerStep) {
     const FlowField f = read_flow_field(flow_field_file(p));
     const std::vector<std::string> w = words(lines[7 + p * FlowExample::nstep]);
     for (int k = 0; k < 3; ++k) {
-      const double head = f.head(FlowExample::hydrograph_cells[k][0],
-                                 FlowExample::hydrograph_cells[k][1]);
+      const double head =
+          f.head(FlowExample::hydrograph_cells[k][0], FlowExample::hydrograph_cells[k][1]);
       EXPECT_NEAR(number(w[1 + k]), head, 1e-9 * head) << "period " << p << ", cell " << k + 1;
     }
   }
@@ -444,6 +454,38 @@ TEST(FlowrunResults, FlowFieldFilesHoldTheRecordsOfTheReference) {
   }
 }
 
+// Every protocol line has one of the forms of the reference; the period lines run through
+// the stress periods and their steps in order.
+TEST(FlowrunResults, ProtocolLinesHaveTheFormsOfTheReference) {
+  const std::vector<std::string> lines = lines_of(example("flowrun", "flowrun") / "protocol.out");
+  const std::string e15 = " *-?[0-9]\\.[0-9]{5}E[+-][0-9]{2}";
+  const std::regex forms[] = {
+      std::regex("Period=[ 0-9]{3} STEP=[ 0-9]{4}"),
+      std::regex("ITERATION=[ 0-9]{3}"),
+      std::regex("MAX\\. DELTA H=" + e15 + " at cell \\([ 0-9]{3},[ 0-9]{3}\\)"),
+      std::regex("SUM OF DELTA H=" + e15),
+      std::regex(" Convergence is reached\\.?"),
+      std::regex(" >>>MAX DELTA H < CRITERION"),
+      std::regex(" SUM OF DELTA H < CRITERION\\*10\\*NNode"),
+      std::regex(" NNode is the number of nodes"),
+  };
+  std::vector<std::string> periods;
+  for (const std::string& line : lines) {
+    bool known = false;
+    for (const std::regex& form : forms) known = known || std::regex_match(line, form);
+    EXPECT_TRUE(known) << line;
+    if (line.rfind("Period=", 0) == 0) periods.push_back(line);
+  }
+  ASSERT_EQ(periods.size(), static_cast<std::size_t>(FlowExample::nper * FlowExample::nstep));
+  for (int p = 1; p <= FlowExample::nper; ++p) {
+    for (int k = 1; k <= FlowExample::nstep; ++k) {
+      char expected[32];
+      std::snprintf(expected, sizeof expected, "Period=%3d STEP=%4d", p, k);
+      EXPECT_EQ(periods[(p - 1) * FlowExample::nstep + (k - 1)], expected);
+    }
+  }
+}
+
 // The balance of the reference, period by period: every cell's, and the model's. The heads
 // are converged to the solver's criterion of 1e-5 m; a head off by that much moves a cell's
 // balance by at most the criterion times its conductances (four faces of at most 5e-3 m2/s,
@@ -503,6 +545,23 @@ TEST(ParamfitResults, ParameterFileHoldsTheOptimizedParametersOfTheProtocol) {
   }
 }
 
+// One pass block per pass, numbered from 1; the results block counts them.
+TEST(ParamfitResults, ProtocolHasABlockPerPass) {
+  const std::vector<std::string> protocol = lines_of(paramfit_example() / "valley.dat.PRF");
+  int passes = 0, counted = -1;
+  for (const std::string& line : protocol) {
+    if (line.rfind("Iteration:     ", 0) == 0) {
+      ASSERT_EQ(line.size(), 15u + 12u) << line;
+      EXPECT_EQ(integer(words(line.substr(15))[0]), ++passes);
+    }
+    if (line.rfind("No. of optimization iterations:   ", 0) == 0) {
+      counted = integer(words(line.substr(34))[0]);
+    }
+  }
+  EXPECT_GT(passes, 1);
+  EXPECT_EQ(counted, passes);  // ended by convergence: the last pass has its block
+}
+
 // examples/paramfit: the zones of the README. The optimized model holds the calibrated
 // values, per unit area, in single precision; flowrun reads it.
 TEST(ParamfitResults, OptimizedModelHoldsTheParametersInTheirZones) {
@@ -544,7 +603,8 @@ TEST(ParamfitResults, OptimizedModelHoldsTheParametersInTheirZones) {
 TEST(ObservationResults, ReadBackAsAnObservationFile) {
   const ProgramRun& fit = paramfit_example();
   const std::vector<std::string> results = lines_of(fit / "wells.out");
-  const std::vector<std::string> observed = lines_of(fs::path(GWS_EXAMPLES) / "paramfit" / "wells.obs");
+  const std::vector<std::string> observed =
+      lines_of(fs::path(GWS_EXAMPLES) / "paramfit" / "wells.obs");
   ASSERT_EQ(results.size(), observed.size());  // every well lies in the model
   const std::string fixed = "-?[0-9]+\\.[0-9]{6}";
   for (std::size_t k = 0; k < results.size(); ++k) {
@@ -561,7 +621,8 @@ TEST(ObservationResults, ReadBackAsAnObservationFile) {
   }
 
   // flowrun in the same folder: the optimized model, the results as observations.
-  test::write_file(fit / "back.names", "valley.dat.NEW\nback.solver\nwells.out\nback.out\nback.protocol\n");
+  test::write_file(fit / "back.names",
+                   "valley.dat.NEW\nback.solver\nwells.out\nback.out\nback.protocol\n");
   test::write_file(fit / "back.solver", "50\n0\n1e-7\n1\n0\n");
   const test::RunResult back = test::run_program("flowrun", fit.dir->path(), "back.names\n");
   ASSERT_EQ(back.status, 0) << back.err;
@@ -639,7 +700,7 @@ TEST(TransrunResults, BreakthroughAndConcentrationFilesAgree) {
   EXPECT_EQ(btc[0], " ZEBDATA-3");
   const int cells[3][2] = {{8, 6}, {20, 12}, {35, 19}};
   for (int k = 0; k < 3; ++k) {
-    EXPECT_EQ(btc[1 + k], " " + std::to_string(cells[k][0]) + " " + std::to_string(cells[k][1]));
+    EXPECT_EQ(btc[1 + k], integers_record({cells[k][0], cells[k][1]}));
   }
   const std::vector<std::vector<double>> steps = breakthrough_lines(btc);
   // A line per step, at whole time steps.
@@ -672,7 +733,9 @@ TEST(TransrunResults, MassInTheModelIsTheMassPutIn) {
   auto porosity = [](int i, int j) { return 0.2 + 0.01 * ((i + 2 * j) % 5); };
   auto width = [](int i) { return 8.0 + (i % 3); };
   auto height = [](int j) { return 6.0 + (j % 4); };
-  auto inflow = [](int i, int j) { return i == 4 && j == 3 ? 50.0 : i == 6 && j == 5 ? 20.0 : 0.0; };
+  auto inflow = [](int i, int j) {
+    return i == 4 && j == 3 ? 50.0 : i == 6 && j == 5 ? 20.0 : 0.0;
+  };
   std::ostringstream m;
   m << "'mass test'\n2.0\n0.5\n0.01\n0.0\n" << retard << "\n6.0\n-1.0\n1\n";
   m << "4\n3\n6\n5\n1\n1\n" << nx << "\n" << ny << "\n";
@@ -684,19 +747,20 @@ TEST(TransrunResults, MassInTheModelIsTheMassPutIn) {
       m << "\n";
     }
   };
-  grid([](int, int) { return 1; });                   // flow boundary flag
-  grid([](int, int) { return 0; });                   // initial concentration
-  grid(inflow);                                       // mass inflow per day
-  grid([&](int, int) { return thickness; });          // thickness
-  grid(porosity);                                     // porosity
-  grid([](int, int) { return 1e-6; });                // qx
-  grid([](int, int) { return 1e-6; });                // qy
-  grid([](int, int) { return 0; });                   // source concentration
+  grid([](int, int) { return 1; });                               // flow boundary flag
+  grid([](int, int) { return 0; });                               // initial concentration
+  grid(inflow);                                                   // mass inflow per day
+  grid([&](int, int) { return thickness; });                      // thickness
+  grid(porosity);                                                 // porosity
+  grid([](int, int) { return 1e-6; });                            // qx
+  grid([](int, int) { return 1e-6; });                            // qy
+  grid([](int, int) { return 0; });                               // source concentration
   grid([&](int i, int j) { return i == nx && j == 1 ? 0 : 1; });  // transport flag
-  const ProgramRun& run = run_in_copy("mass", {{"names.txt", "model.txt\nmass.btc\nmass.con\n"},
-                                        {"model.txt", m.str()},
-                                        {"transrun.answers", "names.txt\n"}},
-                               "transrun");
+  const ProgramRun& run = run_in_copy("mass",
+                                      {{"names.txt", "model.txt\nmass.btc\nmass.con\n"},
+                                       {"model.txt", m.str()},
+                                       {"transrun.answers", "names.txt\n"}},
+                                      "transrun");
   ASSERT_EQ(run.result.status, 0) << run.result.err;
   ASSERT_EQ(run.result.err, "");
 
@@ -757,9 +821,9 @@ TEST(FieldgenResults, RealizationsHaveTheAskedMeanAndSpread) {
 
 // examples/gridding: 21 x coordinates and 17 y coordinates.
 TEST(GriddingResults, GridValueFilesHaveARowPerYCoordinate) {
-  for (const auto& [program, file] : {std::pair{"idwgrid", "heads_idw.grd"},
-                                      std::pair{"kriging", "heads_krig.grd"},
-                                      std::pair{"tringrid", "heads_tri.grd"}}) {
+  for (const auto& [program, file] :
+       {std::pair{"idwgrid", "heads_idw.grd"}, std::pair{"kriging", "heads_krig.grd"},
+        std::pair{"tringrid", "heads_tri.grd"}}) {
     SCOPED_TRACE(program);
     const std::vector<std::string> lines = lines_of(example("gridding", program) / file);
     ASSERT_EQ(lines.size(), 1u + 17u);
@@ -817,7 +881,8 @@ TEST(ResultFilesReference, ExcerptsAreWhatTheProgramsWrite) {
       for (const auto& [input, text] : found->second) {
         if (!input.ends_with(".answers")) continue;
         const std::string program = input.substr(0, input.size() - 8);
-        const ProgramRun& run = run_in_copy("reference/" + set + "/" + program, found->second, program);
+        const ProgramRun& run =
+            run_in_copy("reference/" + set + "/" + program, found->second, program);
         if (fs::exists(run / file)) written = lines_of(run / file);
       }
       ASSERT_FALSE(written.empty()) << "no program of the set writes " << file;
