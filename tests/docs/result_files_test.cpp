@@ -159,6 +159,13 @@ Grid read_grid(Records& r, int nx, int ny) {
   return g;
 }
 
+// `n` widths, one a record, indexed from 1.
+std::vector<double> read_widths(Records& r, int n) {
+  std::vector<double> widths(1, 0.0);
+  for (int k = 1; k <= n; ++k) widths.push_back(r.real());
+  return widths;
+}
+
 constexpr double missing_head = -9999.0;
 
 struct Well {
@@ -187,10 +194,8 @@ FlowField read_flow_field(const fs::path& path) {
   f.ny = r.integer_record();
   f.highest = r.real();
   f.lowest = r.real();
-  f.dx.assign(1, 0.0);
-  f.dy.assign(1, 0.0);
-  for (int i = 1; i <= f.nx; ++i) f.dx.push_back(r.real());
-  for (int j = 1; j <= f.ny; ++j) f.dy.push_back(r.real());
+  f.dx = read_widths(r, f.nx);
+  f.dy = read_widths(r, f.ny);
   for (Grid* g : {&f.head, &f.qx, &f.qy, &f.thickness}) *g = read_grid(r, f.nx, f.ny);
   const int nwel = r.integer_record();
   for (int w = 1; w <= nwel; ++w) {
@@ -682,10 +687,8 @@ Concentrations read_concentrations(const fs::path& path) {
   c.days = r.real();
   c.nx = r.integer_record();
   c.ny = r.integer_record();
-  c.dx.assign(1, 0.0);
-  c.dy.assign(1, 0.0);
-  for (int i = 1; i <= c.nx; ++i) c.dx.push_back(r.real());
-  for (int j = 1; j <= c.ny; ++j) c.dy.push_back(r.real());
+  c.dx = read_widths(r, c.nx);
+  c.dy = read_widths(r, c.ny);
   for (Grid* g : {&c.conc, &c.flag, &c.mass_in}) *g = read_grid(r, c.nx, c.ny);
   EXPECT_TRUE(r.at_end()) << path.filename() << " goes on after the mass inflows";
   c.lines = r.line();
