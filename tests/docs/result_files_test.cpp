@@ -362,7 +362,7 @@ TEST(FlowrunResults, HydrographHasItsHeaderAndOneLinePerStep) {
     EXPECT_EQ(lines[1 + 2 * k], integers_record({FlowExample::hydrograph_cells[k][0]}));
     EXPECT_EQ(lines[2 + 2 * k], integers_record({FlowExample::hydrograph_cells[k][1]}));
   }
-  // Time 0 and the initial heads: four fraction-form fields of 12, each and two blanks.
+  // Time 0 and the initial heads: four fraction-form fields of 12, each followed by two blanks.
   ASSERT_EQ(lines[7].size(), 56u);
   for (int k = 0; k < 4; ++k) {
     expect_field(lines[7], 14 * k, 12, fraction_form(4), "initial line");
