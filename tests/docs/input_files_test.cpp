@@ -10,67 +10,18 @@
 #include <map>
 #include <ostream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/docs/example_blocks.h"
 #include "tests/support/run.h"
 
 namespace {
 
-using Files = std::map<std::string, std::string>;  // file name to content
+using docs::Files;
 
-struct Reference {
-  std::string text;
-  std::map<std::string, Files> sets;  // by set name
-  std::vector<std::string> faults;    // blocks whose info string is not "text <set>/<file>"
-};
-
-// The example sets of the reference. Blocks with another info string (plain blocks of
-// messages, for instance) are not examples.
-Reference read_reference() {
-  Reference ref;
-  ref.text = test::read_file(GWS_INPUT_FILES);
-  std::istringstream in(ref.text);
-  const std::string fence = "```", tag = "text";
-  std::string line;
-  int line_no = 0;
-  std::string* file = nullptr;
-  bool in_block = false;
-  while (std::getline(in, line)) {
-    ++line_no;
-    if (in_block) {
-      if (line == fence) {
-        in_block = false;
-        file = nullptr;
-      } else if (file != nullptr) {
-        *file += line + "\n";
-      }
-      continue;
-    }
-    if (line.rfind(fence, 0) != 0) continue;
-    in_block = true;
-    const std::string info = line.substr(fence.size());
-    if (info.rfind(tag + " ", 0) != 0) continue;
-    const std::string path = info.substr(tag.size() + 1);
-    const auto slash = path.find('/');
-    // One folder and one file name, without blanks.
-    const bool well_formed = slash != std::string::npos && slash > 0 &&
-                             slash + 1 < path.size() &&
-                             path.find('/', slash + 1) == std::string::npos &&
-                             path.find_first_of(" \t") == std::string::npos;
-    if (!well_formed || ref.sets[path.substr(0, slash)].count(path.substr(slash + 1)) > 0) {
-      ref.faults.push_back("line " + std::to_string(line_no) + ": " + line);
-      continue;
-    }
-    file = &ref.sets[path.substr(0, slash)][path.substr(slash + 1)];
-  }
-  if (in_block) ref.faults.push_back("a block is not closed");
-  return ref;
-}
-
-const Reference& reference() {
-  static const Reference ref = read_reference();
+const docs::ExampleBlocks& reference() {
+  static const docs::ExampleBlocks ref = docs::read_example_blocks(GWS_INPUT_FILES);
   return ref;
 }
 
@@ -132,7 +83,7 @@ const Row rows[] = {
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 TEST(InputFilesReference, EveryExampleSetRuns) {
-  const Reference& ref = reference();
+  const docs::ExampleBlocks& ref = reference();
   for (const std::string& fault : ref.faults) {
     ADD_FAILURE() << "an example block needs the info string \"text <set>/<file>\", once per "
                      "file: "
