@@ -73,7 +73,7 @@ std::string flow_field_name(const State& s) {
 
 // The flow field of the last model run: named after the model file with ".1", mostly in
 // single precision, with the well rates of the last stress period.
-int write_flow_field(State& s) {
+flow::NotFinite write_flow_field(State& s) {
   flow::FieldOptions options;
   options.name = flow_field_name(s);
   // The rates of the last stress period. A model without stress periods read no rate:
@@ -221,7 +221,7 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf, const common::Warnin
   s.nbad = 0;
 
   bool five_failures = false;
-  int field_beyond_single = 0;  // of the flow-field file last written
+  flow::NotFinite field_not_finite;  // of the flow-field file last written
   do {
     common::cls(t.console);
     ++s.iter;
@@ -233,7 +233,7 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf, const common::Warnin
       // msd still describes the evaluation before this pass.
       s.nconv = s.msd < s.settings.conv_crit ? s.nconv + 1 : 0;
       s.nbad = 0;
-      field_beyond_single = write_flow_field(s);
+      field_not_finite = write_flow_field(s);
       write_observation_results(s);
       write_parameters(s);
       s.par_shown = s.par;
@@ -253,7 +253,7 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf, const common::Warnin
 
   const bool pass_limit = s.nconv < 2;
   if (!pass_limit) {
-    field_beyond_single = write_flow_field(s);
+    field_not_finite = write_flow_field(s);
     write_parameters(s);
     protocol_results(prf, s, five_failures);
   }
@@ -277,7 +277,8 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf, const common::Warnin
   const int model_beyond_single = write_optimized_model(s);
   protocol_closing(prf, s);
   prf.close();
-  warn_beyond_single(warnings, common::shown_file_name(s.flow.field_name), field_beyond_single);
+  flow::warn_not_finite(warnings, common::shown_file_name(s.flow.field_name), field_not_finite,
+                        true);
   warn_beyond_single(warnings, s.model_stem + ".NEW", model_beyond_single);
 }
 

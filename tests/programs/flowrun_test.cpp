@@ -557,6 +557,35 @@ TEST(FlowrunErrors, InputErrorsNameTheItem) {
        "model.dat, line 21: time-step multiplier gives a step of no length in this stress period"},
       {[](Model& m, Solver&) { m.mode = 1, m.nstep = 40, m.tmult = 1e10; },
        "time-step multiplier gives a step of no length in this stress period"},
+      // Steady models too write the times of their steps: a period of length 0 in two
+      // steps of factor -1 has steps of 0 * 2 / 0 s, 1e308 a first step beyond double
+      // precision.
+      {[](Model& m, Solver&) { m.nstep = 2, m.tmult = -1, m.period_len = {0}; },
+       "model.dat, line 21: time-step multiplier gives steps whose lengths are not finite in "
+       "this stress period (2 steps, each -1 times as long as the one before)"},
+      {[](Model& m, Solver&) { m.tmult = 1e308; },
+       "time-step multiplier gives steps whose lengths are not finite in this stress period (1 "
+       "steps, each 1e+308 times as long as the one before)"},
+      // Widths that add up beyond double precision, cells of no area or one beyond it, and
+      // values per unit area beyond it over a cell.
+      {[](Model& m, Solver&) { m.delx[1] = m.delx[2] = 1e308; },
+       "model.dat, line 14: width of column 3 must be at most 1.79e+308 with the columns "
+       "before it (the model's width), found 1e+308"},
+      {[](Model& m, Solver&) { m.dely[1] = m.dely[2] = 1e308; },
+       "model.dat, line 19: height of row 2 must be such that the area of the cell in column "
+       "1 (width 10 times height) lies above 0 and within double precision, found 1e+308"},
+      {[](Model& m, Solver&) { m.delx.assign(6, 1e-170), m.dely.assign(3, 1e-170); },
+       "model.dat, line 18: height of row 1 must be such that the area of the cell in column "
+       "1 (width 1e-170 times height) lies above 0 and within double precision, found 1e-170"},
+      {[](Model& m, Solver&) { m.recharge(2, 3) = 1e307; },
+       "recharge rate of column 2, row 3 must be such that times the cell's area (10 by 10) "
+       "it lies within double precision, found 1e+307"},
+      {[](Model& m, Solver&) { m.leakance(4, 1) = -1e307; },
+       "leakage coefficient of column 4, row 1 must be such that times the cell's area (10 "
+       "by 10) it lies within double precision, found -1e+307"},
+      {[](Model& m, Solver&) { m.mode = 1, m.storage(3, 2) = -1e307; },
+       "storage coefficient of column 3, row 2 must be such that times the cell's area (10 "
+       "by 10) it lies within double precision, found -1e+307"},
       {[](Model& m, Solver&) { m.delx[2] = 0; }, "width of column 3 must be above 0, found 0"},
       {[](Model& m, Solver&) { m.dely[1] = -5; }, "height of row 2 must be above 0, found -5"},
       {[](Model&, Solver& s) { s.precond = 2; }, "solver.dat, line 4: preconditioner 2 is outside 0..1"},
@@ -574,26 +603,22 @@ TEST(FlowrunErrors, InputErrorsNameTheItem) {
   }
 }
 
-// A steady model may have a period of length 0: its storage terms are 0. With tmult -1
-// and two steps the first step's length is 0 * 2 / 0, not a number.
+// A steady model may have a period of length 0: its storage terms are 0. (With tmult -1
+// and two steps the first step's length would be 0 * 2 / 0, not a number: an input error.)
 TEST(FlowrunSteady, PeriodOfLengthZero) {
-  for (auto [nstep, tmult] : {std::pair{1, 1.0}, std::pair{2, -1.0}}) {
-    SCOPED_TRACE(nstep);
-    Model m = linear_model();
-    m.period_len = {0};
-    m.nstep = nstep;
-    m.tmult = tmult;
-    ModelRun run;
-    run_model(run, m, Solver());
-    ASSERT_EQ(run.result.status, 0) << run.result.err;
-    FlowField field(run.field());
-    EXPECT_NEAR(field.head(3, 1), 16.0, 1e-8);
-    EXPECT_EQ(field.value(field.after_wells_grid_start(4), 1, 1), 0.0);
-  }
+  Model m = linear_model();
+  m.period_len = {0};
+  ModelRun run;
+  run_model(run, m, Solver());
+  ASSERT_EQ(run.result.status, 0) << run.result.err;
+  FlowField field(run.field());
+  EXPECT_NEAR(field.head(3, 1), 16.0, 1e-8);
+  EXPECT_EQ(field.value(field.after_wells_grid_start(4), 1, 1), 0.0);
 }
 
 // Without a solver-control file no outer iteration runs: a model of one period stops after
-// writing its flow-field file; a model of several periods goes on.
+// writing its flow-field file, saying so on the error stream too; a model of several
+// periods goes on.
 TEST(FlowrunErrors, SolverFailure) {
   ModelRun one;
   Model m = linear_model();
@@ -604,6 +629,10 @@ TEST(FlowrunErrors, SolverFailure) {
   EXPECT_NE(one.result.out.find("\r\x1b[18;9H FAILED TO CONVERGE! SAVE THE RESULT AND STOP"
                                 " EXECUTION\n"),
             std::string::npos);
+  EXPECT_EQ(one.result.err.substr(0, one.result.err.find('\n') + 1),
+            "flowrun: stress period 1, time step 1: the solve did not converge, as the maximum "
+            "number of outer iterations is 0; a model of one stress period stops here, with the "
+            "flow field of the last iteration in model.dat.1\n");
   EXPECT_EQ(lines(one.file("model.dat.HVT")).size(), 8u);
   // No conductance was ever computed, so every cell counts as conducting nothing.
   EXPECT_EQ(FlowField(one.field()).head(2, 1), -9999.0);
@@ -717,6 +746,10 @@ TEST(FlowrunWarnings, SolverControlFileMissing) {
       "converges\n";
   const std::string failed =
       "flowrun: 2 of 2 time steps did not converge; the run went on with their last heads\n";
+  const std::string stop =
+      "flowrun: stress period 1, time step 1: the solve did not converge, as the maximum "
+      "number of outer iterations is 0; a model of one stress period stops here, with the flow "
+      "field of the last iteration in model.dat.1\n";
   Model one = linear_model(), two = linear_model();
   two.nper = 2;
   two.period_len = {1, 1};
@@ -725,7 +758,7 @@ TEST(FlowrunWarnings, SolverControlFileMissing) {
     const Model& model;
     int status;
     std::string warnings, reference_warnings;
-  } cases[] = {{one, 1, missing, ""}, {two, 0, missing + failed, failed}};
+  } cases[] = {{one, 1, stop + missing, stop}, {two, 0, missing + failed, failed}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model.nper);
     const Compared run = run_with(c.model, std::nullopt, std::nullopt);
@@ -754,7 +787,10 @@ TEST(FlowrunErrors, CholeskyPivotOfWrongSign) {
                 " (MATRIX NOT DIAGONALLY DOMINANT))\n"),
             std::string::npos)
       << run.result.out;
-  EXPECT_EQ(run.result.err, "Press Enter to Continue.\n");
+  EXPECT_EQ(run.result.err,
+            "Press Enter to Continue.\n"
+            "flowrun: stress period 1, time step 1: the incomplete Cholesky factorisation met a "
+            "pivot of the wrong sign (the matrix is not diagonally dominant); the run stops\n");
 }
 
 // Outer iterations of one inner iteration each (max_inner 0 gives two) end when the head

@@ -130,6 +130,11 @@ TEST(ParamfitInputs, ErrorsEndTheRunWithStatus2) {
       {"preconditioner 2", [](Problem& p) { p.control = "50\n0\n1e-9\n2\n"; },
        "paramfit: opt.ctl, line 4: preconditioner 2 is neither 0 (diagonal) nor 1 (incomplete "
        "Cholesky)\n"},
+      // The protocol shows the real settings in single precision.
+      {"criterion beyond single precision",
+       [](Problem& p) { p.control = "50\n0\n1e-9\n1\n1\n10\n0.01\n-1e39\n20\ns\n0\n"; },
+       "paramfit: opt.ctl, line 8: criterion for convergence must be within single precision "
+       "(at most 3.4e38 in magnitude), in which the protocol shows it, found -1e+39\n"},
       {"zone above the count",
        [](Problem& p) { p.zones.replace(p.zones.find("1 1 1 1 1 2"), 11, "1 1 1 1 1 3"); },
        "paramfit: zones.dat, line 4: zone number 3 of group 1 (transmissivity or conductivity) "
@@ -181,6 +186,9 @@ TEST(ParamfitInputs, MissingFilesAreNamed) {
       {"zones.dat", 2, "COULD NOT FIND FILE zones.dat" + std::string(51, ' '),
        "paramfit: zones.dat: the file does not exist\n"},
       {"opt.ctl", 1, "NO CONVERGE REACHED! PROGRAM STOPS.",
+       "paramfit: a model run before the first optimization pass, stress period 1, time step "
+       "1: the solve did not converge, as the maximum number of outer iterations is 0; the run "
+       "stops\n"
        "paramfit: opt.ctl: the file does not exist; without its settings no model run "
        "converges\n"},
   };
@@ -211,8 +219,15 @@ TEST(ParamfitInputs, StopQuestionAfterDroppedPoints) {
     p.control = "0\n0\n0\n1\n1\n10\n0.01\n1e-6\n1\ns\n0\n";  // no outer iteration
     p.write(dir);
     const auto run = test::run_program("paramfit", dir.path(), c.answer);
-    EXPECT_EQ(run.err, "paramfit: observation point 3 (C, x 20, y 300) is left out: it lies "
-                       "outside the model or in the outer half of a border cell\n");
+    // A run that goes on stops at its first model run.
+    EXPECT_EQ(run.err,
+              std::string(c.stops ? ""
+                                  : "paramfit: a model run before the first optimization pass, "
+                                    "stress period 1, time step 1: the solve did not converge, "
+                                    "as the maximum number of outer iterations is 0; the run "
+                                    "stops\n") +
+                  "paramfit: observation point 3 (C, x 20, y 300) is left out: it lies "
+                  "outside the model or in the outer half of a border cell\n");
     EXPECT_NE(run.out.find("\x1b[20;14H  1 observation points are outside of the model area"
                            "\r\x1b[21;14H Stop calibration? ........... [Yes/No] <CR=No> "),
               std::string::npos)

@@ -289,22 +289,33 @@ const Row rows[] = {
             "or raised above 0 by its lower bound, found 0\n",
      .files = {{"valley.dat.PRF", std::nullopt}}},
     // A source of 1e300 makes the heads infinite and then not numbers, which passed the
-    // convergence test: the step counted as solved and the run ended normally.
+    // convergence test: the step counted as solved and the run ended normally. Then the
+    // failed solve wrote its heads, not numbers, into the flow-field file, with nothing on
+    // standard error.
     {.name = "HeadsNotFiniteFlowrun",
      .folder = "source-beyond-the-solver",
      .program = "flowrun",
      .answers = "flowrun.answers",
      .status = 1,
      .out = "FAILED TO CONVERGE! SAVE THE RESULT AND STOP EXECUTION",
+     .err = "flowrun: stress period 1, time step 1: the heads are not finite (the heads or "
+            "sources are too large for the conductances: the heads or the solver's sums lie "
+            "beyond double precision); the run stops before its result files hold a time "
+            "step\n",
      .files = {{"model.dat.HVT",
                 " ZEBDATA-3\n 1\n 1\n 2\n 1\n 3\n 1\n"
-                "  0.0000E+00    0.5000E+02    0.5000E+02    0.5000E+02  \n"}}},
+                "  0.0000E+00    0.5000E+02    0.5000E+02    0.5000E+02  \n"},
+               {"model.dat.1", std::nullopt}}},
     {.name = "HeadsNotFiniteParamfit",
      .folder = "source-beyond-the-solver",
      .program = "paramfit",
      .answers = "paramfit.answers",
      .status = 1,
      .out = " NO CONVERGE REACHED! PROGRAM STOPS.",
+     .err = "paramfit: a model run before the first optimization pass, stress period 1, time "
+            "step 1: the heads are not finite (the heads or sources are too large for the "
+            "conductances: the heads or the solver's sums lie beyond double precision); the run "
+            "stops\n",
      .files = {{"heads.out", std::nullopt}, {"fitted.dat.PAR", std::nullopt}}},
     // A fixed step far beyond the dispersion limit: every step multiplies the concentrations
     // by about -4500 until they overflow; the run went on without a word about its results.
