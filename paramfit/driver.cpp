@@ -1,5 +1,7 @@
 #include "paramfit/driver.h"
 
+#include <algorithm>
+
 #include "common/error.h"
 #include "common/run_files.h"
 #include "common/topology.h"
@@ -222,6 +224,17 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf, const common::Warnin
 
   bool five_failures = false;
   flow::NotFinite field_not_finite;  // of the flow-field file last written
+  // The first pass whose protocol block shows values that are not finite, and what they are.
+  int shown_from = 0;
+  std::vector<std::string> not_finite;
+  const auto note_shown = [&](const Vector& values) {
+    for (const std::string& quantity : not_finite_shown(s, values)) {
+      if (shown_from == 0) shown_from = s.iter;
+      if (std::find(not_finite.begin(), not_finite.end(), quantity) == not_finite.end()) {
+        not_finite.push_back(quantity);
+      }
+    }
+  };
   do {
     common::cls(t.console);
     ++s.iter;
@@ -249,6 +262,7 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf, const common::Warnin
     protocol_pass(prf, s);
     statistics(s);
     protocol_statistics(prf, s);
+    note_shown(s.par_shown);
   } while (s.iter < s.settings.max_pass && s.nconv < 2);
 
   const bool pass_limit = s.nconv < 2;
@@ -256,6 +270,7 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf, const common::Warnin
     field_not_finite = write_flow_field(s);
     write_parameters(s);
     protocol_results(prf, s, five_failures);
+    note_shown(s.par);
   }
   for (int r = 16; r <= 20; ++r) {
     common::locate(t.console, r, 20);
@@ -277,6 +292,17 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf, const common::Warnin
   const int model_beyond_single = write_optimized_model(s);
   protocol_closing(prf, s);
   prf.close();
+  if (shown_from > 0) {
+    std::string quantities;
+    for (std::size_t k = 0; k < not_finite.size(); ++k) {
+      quantities += k == 0 ? "the " : k + 1 == not_finite.size() ? " and the " : ", the ";
+      quantities += not_finite[k];
+    }
+    warnings(s.model_stem + ".PRF", 0,
+             "from optimization pass " + std::to_string(shown_from) +
+                 " on, values that are not finite are written as NaN, Infinity or -Infinity: " +
+                 quantities);
+  }
   flow::warn_not_finite(warnings, common::shown_file_name(s.flow.field_name), field_not_finite,
                         true);
   warn_beyond_single(warnings, s.model_stem + ".NEW", model_beyond_single);

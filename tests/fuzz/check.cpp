@@ -1,5 +1,6 @@
 #include "tests/fuzz/check.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -76,6 +77,7 @@ struct Announced {
   std::vector<std::pair<std::string, long>> not_numbers;    // file, NaN values in it
   long unstable_from = 0;                                   // time step, 0 for none
   std::vector<std::string> unstable_files;
+  std::vector<std::pair<std::string, long>> protocol_from;  // paramfit: file, pass
   long time_beyond_from = 0;            // transrun's simulated time: time step, 0 for none
   std::vector<std::string> time_files;  // in seconds in the first, in days in the second
 };
@@ -104,6 +106,9 @@ Announced announced(const Run& run) {
       "(?:paramfit|flowrun): (.+): (?:1 value that is not a number|([0-9]{1,9}) values that "
       "are not numbers) \\(the results of values beyond double precision\\) written as NaN, "
       "in the [a-z ,-]+");
+  static const std::regex protocol_from(
+      "paramfit: (.+): from optimization pass ([0-9]{1,9}) on, values that are not finite "
+      "are written as NaN, Infinity or -Infinity: the [A-Za-z ,]+");
   static const std::regex unstable(
       "transrun: from time step ([0-9]{1,9}) \\(day [^()]*\\) on, concentrations are not "
       "finite \\(beyond single precision or not a number\\) in (.+); a shorter time step may "
@@ -128,6 +133,8 @@ Announced announced(const Run& run) {
     } else if (flow_program && std::regex_match(line, match, not_numbers) &&
                line.starts_with(run.program + ": ")) {
       known.not_numbers.emplace_back(match[1], match[2].matched ? std::stol(match[2]) : 1);
+    } else if (run.program == "paramfit" && std::regex_match(line, match, protocol_from)) {
+      known.protocol_from.emplace_back(match[1], std::stol(match[2]));
     } else if (run.program == "transrun" && std::regex_match(line, match, unstable)) {
       known.unstable_files = named_files(run, match[2], " and ", false);
       if (!known.unstable_files.empty()) known.unstable_from = std::stol(match[1]);
@@ -140,10 +147,12 @@ Announced announced(const Run& run) {
   return known;
 }
 
-// The number alone on line `line_no` (from 1) of a file, or -1.
-long count_on(const std::vector<std::string_view>& lines, long line_no) {
+// The number alone on line `line_no` (from 1) of a file, after its first `skip`
+// characters, or -1.
+long count_on(const std::vector<std::string_view>& lines, long line_no, std::size_t skip = 0) {
   if (line_no < 1 || line_no > static_cast<long>(lines.size())) return -1;
-  const std::string_view line = lines[static_cast<std::size_t>(line_no - 1)];
+  std::string_view line = lines[static_cast<std::size_t>(line_no - 1)];
+  line = line.substr(std::min(skip, line.size()));
   const std::size_t first = line.find_first_not_of(' ');
   if (first == std::string_view::npos || line.size() - first > 9) return -1;
   long value = 0;
@@ -256,9 +265,22 @@ std::string unexplained_in(const Run& run, const Announced& known, const File& f
 
   const bool names_copied = run.program == "flowrun" || run.program == "paramfit";
   const bool protocol = run.program == "paramfit" && ends_with(file.name, ".PRF");
+  // paramfit's protocol: every value from the block of the pass named on (or from its
+  // results block, where no later pass block was written).
+  long pass_from = 0;
+  for (const auto& [named, pass] : known.protocol_from) {
+    if (protocol && same_file(named, file.name)) pass_from = pass;
+  }
+  bool announced_block = false;
   ProtocolLines protocol_lines;
   for (long line_no = 1; line_no <= static_cast<long>(lines.size()); ++line_no) {
     const std::string_view line = lines[static_cast<std::size_t>(line_no - 1)];
+    if (pass_from > 0 && !announced_block) {
+      announced_block =
+          (starts_with(line, "Iteration:") && count_on(lines, line_no, 10) >= pass_from) ||
+          line == "                OPTIMIZATION RESULTS";
+    }
+    if (announced_block) continue;
     for (const NonFinite& value : non_finite_in(line)) {
       if (names_copied && observation_name(line, value.pos)) continue;
       if (protocol && protocol_lines.copied(line, value.pos)) continue;

@@ -147,6 +147,14 @@ const Row rows[] = {
      .explains = true,
      .fault = [](fuzz::Run& run) { set_line(run, "model.dat.1", 16, " 50 Infinity 1 2 3"); },
      .reported = "model.dat.1, line "},
+    // flowrun's count of values that are not numbers explains that many NaN of the file.
+    {.name = "CountOfValuesThatAreNoNumbersExplainsThatMany",
+     .program = "flowrun",
+     .folder = "tests/data/regression/flow-field-not-a-number",
+     .answers = "flowrun.answers",
+     .explains = true,
+     .fault = [](fuzz::Run& run) { set_line(run, "model.dat.1", 13, " NaN NaN"); },
+     .reported = "model.dat.1, line 13:"},
     // Answers that do not open, echoed in a message: neither the words nor the whole form of
     // the warning explain the heads of a run that solved every step.
     {.name = "AnswerDidNotConverge",
@@ -233,7 +241,26 @@ const Row rows[] = {
      .explains = true,
      .fault = [](fuzz::Run& run) { set_line(run, "model.dat.NEW", 4, " Infinity"); },
      .reported = "model.dat.NEW, line "},
-    // The pause "Singular Matrix" explains the trial vector of the pass blocks.
+    // paramfit's word on its protocol explains every value from the pass it names on, none
+    // before it.
+    {.name = "ProtocolWordExplainsThePassesItNamesNotTheControls",
+     .program = "paramfit",
+     .folder = "examples/paramfit",
+     .answers = "paramfit.answers",
+     .prepare =
+         [](const fs::path& dir) {
+           edit(dir / "control.dat", "10.     factor", "1e-308  factor");
+         },
+     .explains = true,
+     .fault =
+         [](fuzz::Run& run) {
+           replace_first(contents(run, "valley.dat.PRF"), "Max. no. of outer iterations:  ",
+                         "Max. no. of outer iterations:  NaN");
+         },
+     .reported = "valley.dat.PRF, line 49:"},
+    // The pause "Singular Matrix" explains the trial vector of the pass blocks. (The run
+    // also tells of the values from the first pass block on: without that line the pause
+    // alone explains the trial vector, not a statistic.)
     {.name = "SingularPauseExplainsTheTrialVectorNotTheStatistics",
      .program = "paramfit",
      .folder = "tests/data/regression/no-control-no-steps",
@@ -241,6 +268,8 @@ const Row rows[] = {
      .explains = true,
      .fault =
          [](fuzz::Run& run) {
+           const std::size_t word = run.messages.find("paramfit: model.dat.PRF: from");
+           run.messages.erase(word, run.messages.find('\n', word) + 1 - word);
            replace_first(contents(run, "model.dat.PRF"), "Lambda:                           ",
                          "Lambda:                                    NaN");
          },

@@ -616,6 +616,61 @@ TEST(FlowrunSteady, PeriodOfLengthZero) {
   EXPECT_EQ(field.value(field.after_wells_grid_start(4), 1, 1), 0.0);
 }
 
+// Values near the limits of double precision that the conductances, the sources or the
+// solver's sums cannot hold made every head not a number, and the run went on to the end
+// with status 0. Once a step's heads are not finite the run stops, with one line on
+// standard error naming the step and the likely cause; the result files end with the step
+// before. Two steady periods of two steps each.
+TEST(FlowrunErrors, HeadsThatAreNotFiniteStopTheRun) {
+  const std::string conductances =
+      "the heads are not finite (the conductances lie beyond double precision: "
+      "transmissivities or conductivities, saturated thicknesses, cell widths or the "
+      "anisotropy factor too large for them)";
+  const std::string too_large =
+      "the heads are not finite (the heads or sources are too large for the conductances: the "
+      "heads or the solver's sums lie beyond double precision)";
+  const std::string first_step = "; the run stops before its result files hold a time step\n";
+  struct Case {
+    const char* what;
+    std::function<void(Model&)> change;
+    std::string err;
+    std::size_t hydrograph_lines;  // header and initial line: 8
+    int fields;                    // flow-field files written
+  };
+  const Case cases[] = {
+      {"transmissivities", [](Model& m) { m.transm = Grid(6, 3, 1e308); },
+       "flowrun: stress period 1, time step 1: " + conductances + first_step, 8, 0},
+      {"anisotropy", [](Model& m) { m.aniso = 1e308; },
+       "flowrun: stress period 1, time step 1: " + conductances + first_step, 8, 0},
+      {"initial heads", [](Model& m) { m.head(3, 2) = 1e308; },
+       "flowrun: stress period 1, time step 1: " + too_large + first_step, 8, 0},
+      {"a well of the second period", [](Model& m) { m.wells.push_back({3, 2, {0, -1e308}}); },
+       "flowrun: stress period 2, time step 1: " + too_large +
+           "; the run stops, its result files ending with the time step before\n",
+       10, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Model m = linear_model();
+    m.nper = 2;
+    m.nstep = 2;
+    m.period_len = {1, 1};
+    c.change(m);
+    ModelRun run;
+    run_model(run, m, Solver());
+    EXPECT_EQ(run.result.status, 1);
+    EXPECT_EQ(run.result.err, c.err);
+    EXPECT_NE(run.result.out.find("FAILED TO CONVERGE! SAVE THE RESULT AND STOP EXECUTION"),
+              std::string::npos);
+    EXPECT_EQ(lines(run.file("model.dat.HVT")).size(), c.hydrograph_lines);
+    EXPECT_EQ(std::filesystem::exists(run.dir / "model.dat.1"), c.fields >= 1);
+    EXPECT_FALSE(std::filesystem::exists(run.dir / "model.dat.2"));
+    if (c.fields >= 1) {
+      EXPECT_EQ(run.field().find("NaN"), std::string::npos);
+    }
+  }
+}
+
 // Without a solver-control file no outer iteration runs: a model of one period stops after
 // writing its flow-field file, saying so on the error stream too; a model of several
 // periods goes on.

@@ -513,6 +513,42 @@ TEST(ParamfitProtocol, FiveRejectedPassesEndTheRunWithoutTheFifthPassBlock) {
   EXPECT_NE(run.out.find("The optimization run is complete."), std::string::npos);
 }
 
+// Values beyond double precision in the pass blocks of the protocol are told, from the
+// first pass that shows them: a lambda factor of 1e-308 makes lambda infinite at the first
+// accepted step; an observed head of 1e300 makes the squared deviations infinite (the last
+// model run, of a trial vector far off, leaves a flow field that is told too).
+TEST(ParamfitProtocol, ValuesThatAreNotFiniteAreTold) {
+  struct Case {
+    const char* what;
+    std::function<void(Problem&)> change;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"lambda factor", [](Problem& p) { p.control = "50\n0\n1e-9\n1\n1.0\n1e-308\n0.01\n1e-6\n3\ns\n0\n"; },
+       "the Marquardt lambda"},
+      {"observed head", [](Problem& p) { p.observations = "A 250 450 1e300\nB 650 150 44\n"; },
+       "the sum of squared deviations and the mean squared deviation"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    Problem p;
+    c.change(p);
+    p.write(dir);
+    const auto run = test::run_program("paramfit", dir.path(), "");
+    EXPECT_EQ(run.status, 0);
+    const std::string told = "paramfit: valley.dat.PRF: from optimization pass 1 on, values "
+                             "that are not finite are written as NaN, Infinity or -Infinity: " +
+                             c.warning + "\n";
+    EXPECT_EQ(run.err.substr(0, told.size()), told);
+    const std::string prf = test::read_file(dir / "valley.dat.PRF");
+    const std::size_t pass_1 = prf.find("Iteration:                1\n");
+    ASSERT_NE(pass_1, std::string::npos);
+    EXPECT_EQ(prf.substr(0, pass_1).find("Infinity"), std::string::npos);
+    EXPECT_NE(prf.find("Infinity", pass_1), std::string::npos);
+  }
+}
+
 TEST(ParamfitProtocol, WithoutAControlFileTheFirstModelRunStops) {
   test::TempDir dir;
   Problem p;

@@ -317,6 +317,32 @@ const Row rows[] = {
             "conductances: the heads or the solver's sums lie beyond double precision); the run "
             "stops\n",
      .files = {{"heads.out", std::nullopt}, {"fitted.dat.PAR", std::nullopt}}},
+    // A confined aquifer of subnormal thickness: its heads are finite, but the flow through
+    // a face divided by an area of 1e-318 is not. The specific discharges were written as
+    // Infinity and -Infinity with status 0 and no word; paramfit counted only the values
+    // that single precision could not hold.
+    {.name = "SubnormalThicknessFlowrun",
+     .folder = "subnormal-thickness",
+     .program = "flowrun",
+     .answers = "flowrun.answers",
+     .err = "flowrun: model.dat.1: 20 values beyond double precision written as Infinity or "
+            "-Infinity, in the x-direction specific discharges and the y-direction specific "
+            "discharges\n"},
+    {.name = "SubnormalThicknessParamfit",
+     .folder = "subnormal-thickness",
+     .program = "paramfit",
+     .answers = "paramfit.answers",
+     .err = "paramfit: fitted.dat.1: 18 values beyond single precision written as Infinity or "
+            "-Infinity, in the x-direction specific discharges and the y-direction specific "
+            "discharges\n"},
+    // Two fixed heads of 1e308 and -1e308 side by side in an aquifer 1e308 thick: the flow
+    // between them and the area of their face are both infinite, their quotient no number.
+    {.name = "FlowFieldValueThatIsNoNumber",
+     .folder = "flow-field-not-a-number",
+     .program = "flowrun",
+     .answers = "flowrun.answers",
+     .err = "flowrun: model.dat.1: 1 value that is not a number (the results of values beyond "
+            "double precision) written as NaN, in the x-direction specific discharges\n"},
     // A fixed step far beyond the dispersion limit: every step multiplies the concentrations
     // by about -4500 until they overflow; the run went on without a word about its results.
     {.name = "UnstableTransportIsAnnounced",
