@@ -43,15 +43,20 @@ std::string located(const std::string& source, int line, const std::string& what
 std::string system_reason(int error);
 
 // The run stops here. Whatever the system shows at such a stop has already been written
-// to the console; main only returns the status.
+// to the console; main only returns the status. A numerical failure also tells on the
+// error stream what failed and where (`message`, "stress period 1, time step 2: ..."),
+// for a run whose console goes to a file.
 class ProgramStop : public std::exception {
  public:
-  explicit ProgramStop(int status) : status_(status) {}
+  explicit ProgramStop(int status, std::string message = {})
+      : status_(status), message_(std::move(message)) {}
   int status() const { return status_; }
+  const std::string& message() const { return message_; }
   const char* what() const noexcept override { return "program stop"; }
 
  private:
   int status_;
+  std::string message_;
 };
 
 }  // namespace common

@@ -18,6 +18,8 @@ int run_program(std::string_view program, Console& console, std::ostream& err,
     err << program << ": " << e.message() << '\n';
     status = exit_input;
   } catch (const ProgramStop& stop) {
+    console.finish();
+    if (!stop.message().empty()) err << program << ": " << stop.message() << '\n';
     status = stop.status();
   } catch (const std::bad_alloc&) {
     console.finish();

@@ -11,8 +11,8 @@
 namespace common {
 
 // Runs `body`. An InputError is reported on `err` as "<program>: <message>" with status 2;
-// a ProgramStop returns its status; a normal end returns 0. The console's open line is
-// ended in every case.
+// a ProgramStop returns its status, reporting its message in the same form where it has
+// one; a normal end returns 0. The console's open line is ended in every case.
 int run_program(std::string_view program, Console& console, std::ostream& err,
                 const std::function<void()>& body);
 

@@ -352,6 +352,18 @@ void ListRead::fail(std::string_view expected, std::string_view label,
   throw InputError(InputError::Kind::malformed, located(in_.name_, in_.line_no_, what));
 }
 
+void ListRead::fail_beyond(std::string_view label, std::string_view found,
+                           std::string_view range, std::string_view smallest,
+                           std::string_view largest) const {
+  std::string what;
+  if (!label.empty()) what = std::string(label) + ": ";
+  const bool negative = !found.empty() && found.front() == '-';
+  what += std::string(found) + " is beyond " + std::string(range) +
+          (negative ? " (at least " + std::string(smallest) : " (at most " + std::string(largest)) +
+          ")";
+  throw InputError(InputError::Kind::invalid, located(in_.name_, in_.line_no_, what));
+}
+
 // Moves to the next character that is not a blank, going on to further lines as needed.
 // The first call of a read starts on a new line.
 bool ListRead::skip_blanks(std::string_view expected, std::string_view label, bool may_fetch) {
@@ -446,10 +458,25 @@ std::optional<std::string> ListRead::next_value(std::string_view expected,
   return token;
 }
 
+namespace {
+
+// An optional sign and digits: the form of an integer, whatever its size.
+bool integer_form(std::string_view text) {
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) text.remove_prefix(1);
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+}  // namespace
+
+// A number too large for its item is named as such: the user then looks at the value, not
+// at the way it is written.
 ListRead& ListRead::item(int& value, std::string_view label) {
   static constexpr std::string_view expected = "an integer";
   if (auto token = next_value(expected, label)) {
     auto parsed = parse_int(*token);
+    if (!parsed && integer_form(*token)) {
+      fail_beyond(label, *token, "the range of an integer", "-2147483648", "2147483647");
+    }
     if (!parsed) fail(expected, label, *token);
     value = *parsed;
   }
@@ -460,9 +487,10 @@ ListRead& ListRead::item(std::int16_t& value, std::string_view label) {
   static constexpr std::string_view expected = "an integer";
   if (auto token = next_value(expected, label)) {
     auto parsed = parse_int(*token);
+    if (!parsed && !integer_form(*token)) fail(expected, label, *token);
     if (!parsed || *parsed < std::numeric_limits<std::int16_t>::min() ||
         *parsed > std::numeric_limits<std::int16_t>::max()) {
-      fail(expected, label, *token);
+      fail_beyond(label, *token, "the range of a 16-bit integer", "-32768", "32767");
     }
     value = static_cast<std::int16_t>(*parsed);
   }
@@ -473,6 +501,9 @@ ListRead& ListRead::item(double& value, std::string_view label) {
   static constexpr std::string_view expected = "a real number";
   if (auto token = next_value(expected, label)) {
     auto parsed = parse_double(*token);
+    if (!parsed && normalized_real(*token)) {
+      fail_beyond(label, *token, "double precision", "-1.8e308", "1.8e308");
+    }
     if (!parsed) fail(expected, label, *token);
     value = *parsed;
   }
@@ -483,6 +514,9 @@ ListRead& ListRead::item(float& value, std::string_view label) {
   static constexpr std::string_view expected = "a real number";
   if (auto token = next_value(expected, label)) {
     auto parsed = parse_float(*token);
+    if (!parsed && normalized_real(*token)) {
+      fail_beyond(label, *token, "single precision", "-3.4e38", "3.4e38");
+    }
     if (!parsed) fail(expected, label, *token);
     value = *parsed;
   }

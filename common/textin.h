@@ -107,6 +107,11 @@ class ListRead {
   bool skip_blanks(std::string_view expected, std::string_view label, bool may_fetch);
   [[noreturn]] void fail(std::string_view expected, std::string_view label,
                          std::string_view found) const;
+  // A number written correctly that the item cannot hold: "<label>: <found> is beyond
+  // <range> (at most <largest>)", or "(at least <smallest>)" for a negative one.
+  [[noreturn]] void fail_beyond(std::string_view label, std::string_view found,
+                                std::string_view range, std::string_view smallest,
+                                std::string_view largest) const;
 
   TextInput& in_;
   bool started_ = false;

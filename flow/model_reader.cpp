@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/error.h"
+#include "common/warning.h"
 #include "flow/time_step.h"
 
 namespace flow {
@@ -31,6 +32,20 @@ void check_count(const common::TextInput& in, int value, int capacity, std::stri
 
 // Transient steps of no length would make the storage terms infinite.
 bool has_transient_steps(const State& s) { return s.mode != 0 && s.nper >= 1 && s.nstep >= 1; }
+
+// A value per unit area of cell (i, j) times the cell's area, as the flow equations take it
+// (volume per second, or per metre of head): beyond double precision it would make the
+// heads or the flow field infinite.
+double times_area(const common::TextInput& in, const State& s, int i, int j, double value,
+                  const std::string& label) {
+  const double scaled = value * s.delx(i) * s.dely(j);
+  common::check_value(in, std::isfinite(scaled), value,
+                      label + " of column " + std::to_string(i) + ", row " + std::to_string(j),
+                      "such that times the cell's area (" + common::shortest(s.delx(i)) +
+                          " by " + common::shortest(s.dely(j)) +
+                          ") it lies within double precision");
+  return scaled;
+}
 
 }  // namespace
 
@@ -65,16 +80,33 @@ void read_model_header(common::TextInput& in, State& s, const ReaderOptions& opt
                 "as given");
   }
 
-  // Cell areas, conductances and cell centres divide by the widths.
+  // Cell areas, conductances and cell centres divide by the widths. The centres add the
+  // widths up, and the storage coefficients of the flow-field file divide by the areas: a
+  // sum beyond double precision, or an area of 0 or beyond it, would make them infinite or
+  // not numbers.
+  double width = 0, height = 0;
   for (int i = 1; i <= s.nx; ++i) {
     in.read_one(s.delx(i), "column width");
-    common::check_value(in, s.delx(i) > 0, s.delx(i), "width of column " + std::to_string(i),
-                        "above 0");
+    const std::string label = "width of column " + std::to_string(i);
+    common::check_value(in, s.delx(i) > 0, s.delx(i), label, "above 0");
+    width += s.delx(i);
+    common::check_value(in, std::isfinite(width), s.delx(i), label,
+                        "at most 1.79e+308 with the columns before it (the model's width)");
   }
   for (int j = 1; j <= s.ny; ++j) {
     in.read_one(s.dely(j), "row height");
-    common::check_value(in, s.dely(j) > 0, s.dely(j), "height of row " + std::to_string(j),
-                        "above 0");
+    const std::string label = "height of row " + std::to_string(j);
+    common::check_value(in, s.dely(j) > 0, s.dely(j), label, "above 0");
+    height += s.dely(j);
+    common::check_value(in, std::isfinite(height), s.dely(j), label,
+                        "at most 1.79e+308 with the rows before it (the model's height)");
+    for (int i = 1; i <= s.nx; ++i) {
+      const double area = s.delx(i) * s.dely(j);
+      common::check_value(in, area > 0 && std::isfinite(area), s.dely(j), label,
+                          "such that the area of the cell in column " + std::to_string(i) +
+                              " (width " + common::shortest(s.delx(i)) +
+                              " times height) lies above 0 and within double precision");
+    }
   }
   double seconds_so_far = 0;  // of the periods read
   for (int p = 1; p <= s.nper; ++p) {
@@ -92,6 +124,12 @@ void read_model_header(common::TextInput& in, State& s, const ReaderOptions& opt
                         "in seconds)");
     if (has_transient_steps(s) && !steps_have_length(s, p)) {
       invalid(in, "time-step multiplier gives a step of no length in this stress period");
+    }
+    // Steady models too write the times of their steps.
+    if (s.nstep >= 1 && !std::isfinite(first_step_length(s, p))) {
+      invalid(in, "time-step multiplier gives steps whose lengths are not finite in this "
+                  "stress period (" + std::to_string(s.nstep) + " steps, each " +
+                  common::shortest(s.tmult) + " times as long as the one before)");
     }
   }
   if (s.nwel != 0) {
@@ -127,8 +165,7 @@ void inputm(common::TextInput& in, State& s, const ReaderOptions& options,
 
   read_grid(in, s.thickness, nx, ny, "aquifer thickness");
 
-  read_grid(in, s.storage, nx, ny, "storage coefficient");
-  for (int j = 1; j <= ny; ++j) {
+  read_grid(in, s.storage, nx, ny, "storage coefficient", [&](int j) {
     for (int i = 1; i <= nx; ++i) {
       double& stored = s.storage(i, j);
       if (stored > 1) {
@@ -136,26 +173,28 @@ void inputm(common::TextInput& in, State& s, const ReaderOptions& options,
       } else if (s.mode == 0) {
         stored = 0;
       } else {
-        stored = stored * s.delx(i) * s.dely(j);
+        stored = times_area(in, s, i, j, stored, "storage coefficient");
       }
     }
-  }
+  });
 
-  read_grid(in, s.recharge, nx, ny, "recharge rate");
-  for (int j = 1; j <= ny; ++j)
-    for (int i = 1; i <= nx; ++i)
-      if (options.area_scaled) s.recharge(i, j) = s.recharge(i, j) * s.delx(i) * s.dely(j);
+  read_grid(in, s.recharge, nx, ny, "recharge rate", [&](int j) {
+    for (int i = 1; i <= nx; ++i) {
+      if (options.area_scaled) s.recharge(i, j) = times_area(in, s, i, j, s.recharge(i, j), "recharge rate");
+    }
+  });
 
   read_grid(in, s.bottom, nx, ny, "aquifer bottom");
 
-  read_grid(in, s.leakance, nx, ny, "leakage coefficient");
   s.leak_flag = 0;
-  for (int j = 1; j <= ny; ++j) {
+  read_grid(in, s.leakance, nx, ny, "leakage coefficient", [&](int j) {
     for (int i = 1; i <= nx; ++i) {
-      if (options.area_scaled) s.leakance(i, j) = s.leakance(i, j) * s.delx(i) * s.dely(j);
+      if (options.area_scaled) {
+        s.leakance(i, j) = times_area(in, s, i, j, s.leakance(i, j), "leakage coefficient");
+      }
       if (s.leakance(i, j) > 0) s.leak_flag = 1;
     }
-  }
+  });
 
   read_grid(in, s.leak_stage, nx, ny, "leakage water level");
   read_grid(in, s.leak_bottom, nx, ny, "leakage layer bottom");

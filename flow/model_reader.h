@@ -30,13 +30,21 @@ void read_model_header(common::TextInput& in, State& s, const ReaderOptions& opt
                        const common::Warnings* warn = nullptr);
 
 // One grid of the model file: ny reads, top row first, each of the nx values of a row.
-template <class Grid>
-void read_grid(common::TextInput& in, Grid& grid, int nx, int ny, std::string_view label) {
+// `row_read`(j) follows the read of row j, while the input stands at its line.
+template <class Grid, class RowRead>
+void read_grid(common::TextInput& in, Grid& grid, int nx, int ny, std::string_view label,
+               RowRead row_read) {
   for (int j = 1; j <= ny; ++j) {
     const std::string row_label = std::string(label) + ", row " + std::to_string(j);
     auto read = in.read();
     for (int i = 1; i <= nx; ++i) read.item(grid(i, j), row_label);
+    row_read(j);
   }
+}
+
+template <class Grid>
+void read_grid(common::TextInput& in, Grid& grid, int nx, int ny, std::string_view label) {
+  read_grid(in, grid, nx, ny, label, [](int) {});
 }
 
 // An input error at the line just read when `value` lies outside lo..hi.

@@ -83,7 +83,7 @@ struct ForwardSweep {
       piv[n] = d - (c_w + c_e + c_n + c_s) - (t1 + t2 + t3 + t4);
       if constexpr (Thresholds) return;  // pivots of either sign are used
       if (s.piv_ref == 0 && piv[n] != 0) s.piv_ref = piv[n];
-      if (piv[n] * s.piv_ref < 0 || piv[n] == 0) throw CholeskyFailure();
+      if (piv[n] * s.piv_ref < 0 || piv[n] == 0) throw CholeskyFailure(s.kper, s.kstep);
     }
   }
 };

@@ -11,9 +11,16 @@ namespace flow {
 
 // A pivot of the other sign than the first non-zero pivot of the run, or of exactly 0:
 // the matrix is not diagonally dominant and the factorisation cannot go on.
+// It names the stress period and time step of the solve.
 class CholeskyFailure : public std::exception {
  public:
+  CholeskyFailure(int period, int step) : period_(period), step_(step) {}
+  int period() const { return period_; }
+  int step() const { return step_; }
   const char* what() const noexcept override { return "incomplete-Cholesky pivot"; }
+
+ private:
+  int period_, step_;
 };
 
 // How the solver recognises the cells it leaves out. flowrun (the default) uses the exact

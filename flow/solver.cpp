@@ -3,10 +3,9 @@
 #include <climits>
 #include <cmath>
 
-#include "common/error.h"
+#include "common/warning.h"
 #include "flow/cell_sweep.h"
 #include "flow/conductance.h"
-#include "flow/flow_field.h"
 #include "flow/matrix.h"
 #include "flow/preconditioner.h"
 #include "flow/proto.h"
@@ -238,9 +237,10 @@ bool head_change_converged(common::OutFile& protocol, State& s) {
 
 bool heads_finite(const State& s) { return common::all_finite(s.head, s.nx, s.ny); }
 
-bool pcg(common::Console& console, common::OutFile& protocol, State& s, CellVector& piv,
-         CellVector& zvec, int precond) {
+Solve pcg(common::Console& console, common::OutFile& protocol, State& s, CellVector& piv,
+          CellVector& zvec, int precond) {
   const int max_outer = s.max_outer;
+  Solve failed = Solve::not_converged;
   for (s.n_outer = 1; s.n_outer <= max_outer; ++s.n_outer) {
     protocol.record("ITERATION=" + common::fmt_int(s.n_outer, 3));
     s.n_inner = 0;
@@ -249,19 +249,82 @@ bool pcg(common::Console& console, common::OutFile& protocol, State& s, CellVect
     trans(s, s.dry_flag, protocol);
     matrix(s, piv, zvec, precond);
     const Inner inner = inner_iterations(console, s, piv, zvec, precond);
-    if (inner == Inner::breakdown || !heads_finite(s)) break;
-    if (inner == Inner::converged_at_once) return true;
-    if (max_outer > 1 && head_change_converged(protocol, s)) return true;
+    if (!heads_finite(s)) {
+      failed = Solve::heads_not_finite;
+      break;
+    }
+    if (inner == Inner::breakdown) {
+      failed = Solve::broke_down;
+      break;
+    }
+    if (inner == Inner::converged_at_once) return Solve::converged;
+    if (max_outer > 1 && head_change_converged(protocol, s)) return Solve::converged;
   }
 
   common::locate(console, 18, 10);
-  if (s.nper > 1) {
+  if (s.nper > 1 && failed != Solve::heads_not_finite) {
     console.free("FAILED TO CONVERGE! SAVE THE RESULT AND CONTINUE", " EXECUTION");
-    return false;
+  } else {
+    console.free("FAILED TO CONVERGE! SAVE THE RESULT AND STOP", " EXECUTION");
   }
-  console.free("FAILED TO CONVERGE! SAVE THE RESULT AND STOP", " EXECUTION");
-  stores(s);
-  throw common::ProgramStop(common::exit_numerical);
+  return failed;
+}
+
+std::string step_name(int period, int step) {
+  return "stress period " + std::to_string(period) + ", time step " + std::to_string(step);
+}
+
+namespace {
+
+template <class Grid>
+bool finite_over(const Grid& grid, int i_from, int i_to, int j_from, int j_to) {
+  for (int j = j_from; j <= j_to; ++j) {
+    for (int i = i_from; i <= i_to; ++i) {
+      if (!std::isfinite(grid(i, j))) return false;
+    }
+  }
+  return true;
+}
+
+// The first of the solve's inputs, in the order they are built, that is not finite.
+std::string not_finite_cause(const State& s) {
+  if (!finite_over(s.cond_x, 0, s.nx, 1, s.ny) || !finite_over(s.cond_y, 1, s.nx, 0, s.ny)) {
+    return "the conductances lie beyond double precision: transmissivities or "
+           "conductivities, saturated thicknesses, cell widths or the anisotropy factor too "
+           "large for them";
+  }
+  for (int n = 1; n <= s.nnode; ++n) {
+    if (!std::isfinite(s.coef(n, 0))) {
+      return "the storage or leakage terms lie beyond double precision: storage or leakage "
+             "coefficients too large, or a time step too short, for them";
+    }
+  }
+  for (int n = 1; n <= s.nnode; ++n) {
+    if (!std::isfinite(s.rhs(n))) {
+      return "the sources lie beyond double precision: well rates, recharge, fixed "
+             "sources, leakage or stored water too large for them";
+    }
+  }
+  return "the heads or sources are too large for the conductances: the heads or the "
+         "solver's sums lie beyond double precision";
+}
+
+}  // namespace
+
+std::string failure(const State& s, Solve solve) {
+  switch (solve) {
+    case Solve::heads_not_finite:
+      return "the heads are not finite (" + not_finite_cause(s) + ")";
+    case Solve::broke_down:
+      return "the solve broke down: a search direction without curvature left a residual";
+    default:
+      if (s.max_outer < 1) {
+        return "the solve did not converge, as the maximum number of outer iterations is " +
+               std::to_string(s.max_outer);
+      }
+      return "the solve did not converge within " +
+             common::counted(s.max_outer, "outer iteration");
+  }
 }
 
 }  // namespace flow

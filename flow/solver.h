@@ -2,6 +2,8 @@
 // re-wetting, matrix assembly) around inner preconditioned conjugate-gradient iterations.
 #pragma once
 
+#include <string>
+
 #include "common/console.h"
 #include "common/textout.h"
 #include "flow/preconditioner.h"
@@ -30,13 +32,25 @@ Inner inner_iterations(common::Console& console, State& s, CellVector& piv, Cell
 // the largest change at its start value), so a solve that leaves them has failed.
 bool heads_finite(const State& s);
 
+// How the solve of a time step ended.
+enum class Solve { converged, not_converged, broke_down, heads_not_finite };
+
 // Solves the current time step into `head`, logging to the protocol file and showing the
-// panel when panel_on. When the step does not converge it reports so on the console; a
-// model of several stress periods then goes on with the last heads (the result is false),
-// a model of one period writes its flow-field file and stops (common::ProgramStop with
-// status 1). Heads that are not finite after an inner loop fail the step at once.
-// `precond` 0 diagonal, 1 incomplete Cholesky (may throw CholeskyFailure).
-bool pcg(common::Console& console, common::OutFile& protocol, State& s, CellVector& piv,
-         CellVector& zvec, int precond);
+// panel when panel_on. When the step does not converge it says so on the console: a model
+// of several stress periods goes on with the last heads, a model of one period stops (the
+// driver writes its flow field and ends the run with status 1). Heads that are not finite
+// after an inner loop end the solve at once: every later step would start from them, so
+// the console shows the stop. `precond` 0 diagonal, 1 incomplete Cholesky (may throw
+// CholeskyFailure).
+Solve pcg(common::Console& console, common::OutFile& protocol, State& s, CellVector& piv,
+          CellVector& zvec, int precond);
+
+// "stress period 2, time step 3", for the messages of a failed step.
+std::string step_name(int period, int step);
+
+// What went wrong in a solve that did not converge, for the error stream: "the solve did
+// not converge within 25 outer iterations", or for heads that are not finite the likely
+// cause that the conductances, the matrix and the sources of the last outer iteration show.
+std::string failure(const State& s, Solve solve);
 
 }  // namespace flow

@@ -130,6 +130,12 @@ std::string shown_name(const std::string& name) {
   return blank == std::string::npos ? std::string() : name.substr(0, blank + 1);
 }
 
+// The flow field of the stress period; values that are not finite in it are told.
+void write_flow_field(flow::State& s, const common::Warnings& warn) {
+  const flow::NotFinite found = flow::stores(s);
+  flow::warn_not_finite(warn, common::shown_file_name(s.field_name), found, false);
+}
+
 // `err` holds the warnings until the end of the run; `err_now` gets those of the name-file
 // question, which the user answering it must see at once.
 void run(common::Console& console, std::istream& answers_stream, std::ostream& err,
@@ -223,6 +229,12 @@ void run(common::Console& console, std::istream& answers_stream, std::ostream& e
 
   flow::CellVector piv, zvec;
   long long steps = 0, steps_failed = 0;
+  const auto tell_failed_steps = [&] {
+    if (steps_failed > 0) {
+      warn(std::to_string(steps_failed) + " of " + common::counted(steps, "time step") +
+           " did not converge; the run went on with their last heads");
+    }
+  };
   for (s.kper = 1; s.kper <= s.nper; ++s.kper) {
     s.delt = flow::first_step_length(s);
     for (s.kstep = 1; s.kstep <= s.nstep; ++s.kstep) {
@@ -234,11 +246,41 @@ void run(common::Console& console, std::istream& answers_stream, std::ostream& e
       flow::build_sources(s);
       protocol.record("Period=" + common::fmt_int(s.kper, 3) + " STEP=" +
                       common::fmt_int(s.kstep, 4));
+      flow::Solve solve = flow::Solve::converged;
+      try {
+        solve = flow::pcg(console, protocol, s, piv, zvec, precond);
+      } catch (const flow::CholeskyFailure&) {
+        tell_failed_steps();
+        throw;
+      }
+      const std::string failed_step = flow::step_name(s.kper, s.kstep) + ": ";
+      // Every later step would start from heads that are not finite: the results end with
+      // the step before.
+      if (solve == flow::Solve::heads_not_finite) {
+        tell_failed_steps();
+        throw common::ProgramStop(
+            common::exit_numerical,
+            failed_step + flow::failure(s, solve) +
+                (steps == 0 ? "; the run stops before its result files hold a time step"
+                            : "; the run stops, its result files ending with the time step "
+                              "before"));
+      }
       ++steps;
-      if (!flow::pcg(console, protocol, s, piv, zvec, precond)) ++steps_failed;
+      if (solve != flow::Solve::converged) {
+        ++steps_failed;
+        // A model of one stress period saves the flow field of the failed step and stops.
+        if (s.nper == 1) {
+          write_flow_field(s, warn);
+          throw common::ProgramStop(common::exit_numerical,
+                                    failed_step + flow::failure(s, solve) +
+                                        "; a model of one stress period stops here, with the "
+                                        "flow field of the last iteration in " +
+                                        common::shown_file_name(s.field_name));
+        }
+      }
       flow::write_hydrograph_line(hydrograph, s);
     }
-    flow::stores(s);
+    write_flow_field(s, warn);
     if (s.nper == 1 && s.nstep == 1) {
       if (s.obs.obs_read_ok) {
         flow::write_observation_results(results, s, warn);
@@ -251,10 +293,7 @@ void run(common::Console& console, std::istream& answers_stream, std::ostream& e
   hydrograph.close();
   protocol.close();
   results.close();
-  if (steps_failed > 0) {
-    warn(std::to_string(steps_failed) + " of " + common::counted(steps, "time step") +
-         " did not converge; the run went on with their last heads");
-  }
+  tell_failed_steps();
 }
 
 }  // namespace
@@ -269,7 +308,7 @@ int main() {
   const int status = common::run_program("flowrun", console, std::cerr, [&] {
     try {
       run(console, std::cin, warnings, std::cerr);
-    } catch (const flow::CholeskyFailure&) {
+    } catch (const flow::CholeskyFailure& failure) {
       console.record("");
       console.record("");
       console.record(
@@ -277,7 +316,11 @@ int main() {
           "(MATRIX NOT DIAGONALLY DOMINANT))");
       console.flush();
       common::pause("", std::cerr, std::cin, common::pause_is_interactive());
-      throw common::ProgramStop(common::exit_numerical);
+      throw common::ProgramStop(
+          common::exit_numerical,
+          flow::step_name(failure.period(), failure.step()) +
+              ": the incomplete Cholesky factorisation met a pivot of the wrong sign (the "
+              "matrix is not diagonally dominant); the run stops");
     }
   });
   std::cerr << warnings.str() << std::flush;

@@ -1,5 +1,7 @@
 #include "paramfit/driver.h"
 
+#include <algorithm>
+
 #include "common/error.h"
 #include "common/run_files.h"
 #include "common/topology.h"
@@ -73,7 +75,7 @@ std::string flow_field_name(const State& s) {
 
 // The flow field of the last model run: named after the model file with ".1", mostly in
 // single precision, with the well rates of the last stress period.
-int write_flow_field(State& s) {
+flow::NotFinite write_flow_field(State& s) {
   flow::FieldOptions options;
   options.name = flow_field_name(s);
   // The rates of the last stress period. A model without stress periods read no rate:
@@ -227,7 +229,18 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf, const common::Warnin
   s.nbad = 0;
 
   bool five_failures = false;
-  int field_beyond_single = 0;  // of the flow-field file last written
+  flow::NotFinite field_not_finite;  // of the flow-field file last written
+  // The first pass whose protocol block shows values that are not finite, and what they are.
+  int shown_from = 0;
+  std::vector<std::string> not_finite;
+  const auto note_shown = [&](const Vector& values) {
+    for (const std::string& quantity : not_finite_shown(s, values)) {
+      if (shown_from == 0) shown_from = s.iter;
+      if (std::find(not_finite.begin(), not_finite.end(), quantity) == not_finite.end()) {
+        not_finite.push_back(quantity);
+      }
+    }
+  };
   // A result file that cannot be written stops the run and leaves the protocol short.
   bool passes_done = false;
   s.flow.files.when_stopped([&]() -> std::string {
@@ -244,7 +257,7 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf, const common::Warnin
       // msd still describes the evaluation before this pass.
       s.nconv = s.msd < s.settings.conv_crit ? s.nconv + 1 : 0;
       s.nbad = 0;
-      field_beyond_single = write_flow_field(s);
+      field_not_finite = write_flow_field(s);
       write_observation_results(s);
       write_parameters(s);
       s.par_shown = s.par;
@@ -260,14 +273,16 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf, const common::Warnin
     protocol_pass(prf, s);
     statistics(s);
     protocol_statistics(prf, s);
+    note_shown(s.par_shown);
   } while (s.iter < s.settings.max_pass && s.nconv < 2);
 
   passes_done = true;
   const bool pass_limit = s.nconv < 2;
   if (!pass_limit) {
-    field_beyond_single = write_flow_field(s);
+    field_not_finite = write_flow_field(s);
     write_parameters(s);
     protocol_results(prf, s, five_failures);
+    note_shown(s.par);
   }
   for (int r = 16; r <= 20; ++r) {
     common::locate(t.console, r, 20);
@@ -290,7 +305,19 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf, const common::Warnin
   protocol_closing(prf, s);
   prf.close();
   s.flow.files.when_stopped({});
-  warn_beyond_single(warnings, common::shown_file_name(s.flow.field_name), field_beyond_single);
+  if (shown_from > 0) {
+    std::string quantities;
+    for (std::size_t k = 0; k < not_finite.size(); ++k) {
+      quantities += k == 0 ? "the " : k + 1 == not_finite.size() ? " and the " : ", the ";
+      quantities += not_finite[k];
+    }
+    warnings(s.model_stem + ".PRF", 0,
+             "from optimization pass " + std::to_string(shown_from) +
+                 " on, values that are not finite are written as NaN, Infinity or -Infinity: " +
+                 quantities);
+  }
+  flow::warn_not_finite(warnings, common::shown_file_name(s.flow.field_name), field_not_finite,
+                        true);
   warn_beyond_single(warnings, s.model_stem + ".NEW", model_beyond_single);
 }
 

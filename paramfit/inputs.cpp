@@ -41,6 +41,14 @@ void tell_group_without_quantity(const State& s, const common::TextInput& in, in
            " other than 0 in the model file");
 }
 
+// The protocol shows the five real settings in single precision: beyond it they would be
+// written as Infinity.
+void check_single(const common::TextInput& in, double value, const std::string& label) {
+  common::check_value(in, std::isfinite(static_cast<float>(value)), value, label,
+                      "within single precision (at most 3.4e38 in magnitude), in which the "
+                      "protocol shows it");
+}
+
 }  // namespace
 
 void read_name_file(State& s) {
@@ -52,6 +60,7 @@ void read_name_file(State& s) {
   s.result_file = in.read_file_name(short_name_len, "observation-result file name");
 }
 
+
 bool read_control_file(State& s) {
   auto in = common::TextInput::open(s.control_file);
   if (!in) return false;
@@ -59,6 +68,7 @@ bool read_control_file(State& s) {
   in->read_one(f.max_outer, "maximum outer iterations");
   in->read_one(f.max_inner, "maximum inner iterations");
   in->read_one(f.head_crit, "head-change criterion");
+  check_single(*in, f.head_crit, "head-change criterion");
   // No head change is below 0, and one that is not a number would end every inner loop
   // after its first iteration as if it had converged.
   common::check_value(*in, f.head_crit >= 0, f.head_crit, "head-change criterion",
@@ -70,19 +80,23 @@ bool read_control_file(State& s) {
                      " is neither 0 (diagonal) nor 1 (incomplete Cholesky)");
   }
   in->read_one(s.resid_thick, "residual saturated thickness");
+  check_single(*in, s.resid_thick, "residual saturated thickness");
   in->read_one(s.lambda_factor, "Marquardt-lambda factor");
   // Lambda is divided by the factor after an accepted step and multiplied by it after a
   // rejected one: 0 makes it infinite or 0, a negative factor negative (every pass would
   // start the method again), and an infinite one 0 or infinite.
   common::check_value(*in, s.lambda_factor > 0 && std::isfinite(s.lambda_factor),
                       s.lambda_factor, "Marquardt-lambda factor", "a finite number above 0");
+  check_single(*in, s.lambda_factor, "Marquardt-lambda factor");
   in->read_one(s.par_factor, "parameter factor");
   // The derivatives divide the change of the heads by the perturbation; a factor that
   // leaves every parameter as it is (1 + factor equal to 1, 0 among them) gives none.
   common::check_value(*in, std::isfinite(s.par_factor) && 1 + s.par_factor != 1, s.par_factor,
                       "parameter factor",
                       "a finite number that changes the parameters (1 + factor other than 1)");
+  check_single(*in, s.par_factor, "parameter factor");
   in->read_one(s.settings.conv_crit, "criterion for convergence");
+  check_single(*in, s.settings.conv_crit, "criterion for convergence");
   in->read_one(s.settings.max_pass, "maximum optimization passes");
   s.settings.time_unit = in->read_line(4, "time unit");
   in->read_one(s.bounds_sw, "bounds switch");

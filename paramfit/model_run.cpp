@@ -51,6 +51,7 @@ void pcg(Terminal& t, State& s, flow::CellVector& piv, flow::CellVector& zvec, i
   flow::State& f = s.flow;
   const flow::InnerOptions inner_options{.tests = threshold_tests, .panel = proto};
   const int max_outer = f.max_outer;
+  flow::Solve failed = flow::Solve::not_converged;
   for (f.n_outer = 1; f.n_outer <= max_outer; ++f.n_outer) {
     f.n_inner = 0;
     for (int j = 1; j <= f.ny; ++j)
@@ -58,13 +59,25 @@ void pcg(Terminal& t, State& s, flow::CellVector& piv, flow::CellVector& zvec, i
     flow::trans(f, flow::Smoothing{s.resid_thick});
     flow::matrix(f, piv, zvec, precond, threshold_tests);
     const flow::Inner inner = flow::inner_iterations(t.console, f, piv, zvec, precond, inner_options);
-    if (inner == flow::Inner::breakdown || !flow::heads_finite(f)) break;
+    if (!flow::heads_finite(f)) {
+      failed = flow::Solve::heads_not_finite;
+      break;
+    }
+    if (inner == flow::Inner::breakdown) {
+      failed = flow::Solve::broke_down;
+      break;
+    }
     if (inner == flow::Inner::converged_at_once) return;
     if (max_outer > 1 && largest_change(f) <= f.head_crit) return;
   }
   common::locate(t.console, 21, 25);
   t.console.free(" NO CONVERGE REACHED! PROGRAM STOPS.");
-  throw common::ProgramStop(common::exit_numerical);
+  const std::string pass =
+      s.iter == 0 ? "a model run before the first optimization pass"
+                  : "a model run of optimization pass " + std::to_string(s.iter);
+  throw common::ProgramStop(common::exit_numerical,
+                            pass + ", " + flow::step_name(f.kper, f.kstep) + ": " +
+                                flow::failure(f, failed) + "; the run stops");
 }
 
 void result(Terminal& t, State& s, const Vector& par, Vector& heads,

@@ -254,6 +254,29 @@ void protocol_results(OutFile& prf, const State& s, bool failed) {
   statistics_lines(prf, s, true);
 }
 
+std::vector<std::string> not_finite_shown(const State& s, const Vector& values) {
+  std::vector<std::string> shown;
+  const auto check = [&](bool finite, const char* quantity) {
+    if (!finite && (shown.empty() || shown.back() != quantity)) shown.push_back(quantity);
+  };
+  for (int g = 1; g <= n_groups; ++g) {
+    if (!takes_part(s, g)) continue;
+    for (int z = 1; z <= s.group[g].nzone; ++z) {
+      check(std::isfinite(values(group_offset(s, g) + z)), "parameter values");
+    }
+  }
+  for (int k = 1; k <= s.nobs; ++k) check(std::isfinite(s.obs_hcalc(k)), "calculated heads");
+  for (int k = 1; k <= s.nobs; ++k) {
+    check(std::isfinite(s.obs_head(k) - s.obs_hcalc(k)), "residuals");
+  }
+  check(std::isfinite(s.ssd), "sum of squared deviations");
+  check(std::isfinite(s.msd), "mean squared deviation");
+  check(std::isfinite(s.lambda), "Marquardt lambda");
+  check(std::isfinite(s.dev_max) && std::isfinite(s.dev_min), "largest or smallest deviation");
+  check(std::isfinite(s.dev_mean), "mean deviation");
+  return shown;
+}
+
 void protocol_pass_limit(OutFile& prf) { prf.free("Max. number of optimization iterations reached!"); }
 
 void protocol_closing(OutFile& prf, const State& s) {

@@ -320,8 +320,6 @@ TEST(FreeFormatRead, ErrorsNameTheFileLineAndItem) {
       {"3\n", "model.dat, line 2: unexpected end of file, expected an integer (number of rows)",
        true},
       {"3\nx\n", "model.dat, line 2: expected an integer (number of rows), found \"x\"", false},
-      {"3\n99999999999\n",
-       "model.dat, line 2: expected an integer (number of rows), found \"99999999999\"", false},
   };
   for (const auto& c : cases) {
     std::istringstream in(c.file);
@@ -342,7 +340,6 @@ TEST(FreeFormatRead, MalformedRealsAndEndOfFileInsideARead) {
   const std::vector<std::pair<const char*, const char*>> cases = {
       {"1.0 abc\n", "f, line 1: expected a real number (y), found \"abc\""},
       {"1.0 1e\n", "f, line 1: expected a real number (y), found \"1e\""},
-      {"1.0 1e400\n", "f, line 1: expected a real number (y), found \"1e400\""},
       {"1.0 'open\n", "f, line 1: expected a real number (y), found \"'open\""},
       {"1.0\n\n", "f, line 3: unexpected end of file, expected a real number (y)"},
   };
@@ -356,6 +353,67 @@ TEST(FreeFormatRead, MalformedRealsAndEndOfFileInsideARead) {
     } catch (const InputError& e) {
       EXPECT_EQ(std::string(e.what()), message);
     }
+  }
+}
+
+// A number written correctly that its item cannot hold says so, with the largest (or the
+// smallest) value the item takes; the found text is the value as written. The limits
+// themselves are read.
+TEST(FreeFormatRead, NumbersBeyondTheirItemSaySo) {
+  struct Case {
+    char type;  // i integer, s 16-bit integer, d double, f single precision
+    const char* text;
+    const char* message;  // empty: read without error
+  };
+  const Case cases[] = {
+      {'i', "99999999999", "99999999999 is beyond the range of an integer (at most 2147483647)"},
+      {'i', "-2147483649", "-2147483649 is beyond the range of an integer (at least -2147483648)"},
+      {'i', "+2147483647", ""},
+      {'s', "40000", "40000 is beyond the range of a 16-bit integer (at most 32767)"},
+      {'s', "-99999999999", "-99999999999 is beyond the range of a 16-bit integer (at least -32768)"},
+      {'s', "-32768", ""},
+      {'d', "1e400", "1e400 is beyond double precision (at most 1.8e308)"},
+      {'d', "-1.8D308", "-1.8D308 is beyond double precision (at least -1.8e308)"},
+      {'d', "1.7976931348623157e308", ""},
+      {'f', "1e308", "1e308 is beyond single precision (at most 3.4e38)"},
+      {'f', "2*-3.5e38", "-3.5e38 is beyond single precision (at least -3.4e38)"},
+      {'f', "3.4028235e38", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::istringstream in(std::string(c.text) + " 7\n");
+    TextInput input(in, "f");
+    int i = 0;
+    std::int16_t zone = 0;
+    double d = 0;
+    float f = 0;
+    const std::string label = c.type == 'i'   ? "weighting"
+                              : c.type == 's' ? "zone number"
+                              : c.type == 'd' ? "observed head"
+                                              : "power of the inverse distances";
+    try {
+      auto read = input.read();
+      switch (c.type) {
+        case 'i': read.item(i, label); break;
+        case 's': read.item(zone, label); break;
+        case 'd': read.item(d, label); break;
+        default: read.item(f, label); break;
+      }
+      EXPECT_STREQ(c.message, "");
+    } catch (const InputError& e) {
+      EXPECT_EQ(e.message(), "f, line 1: " + label + ": " + c.message);
+      EXPECT_EQ(e.kind(), InputError::Kind::invalid);
+    }
+  }
+  // A real where an integer is read stays a malformed integer.
+  std::istringstream in("1e400\n");
+  TextInput input(in, "f");
+  int n = 0;
+  try {
+    input.read_one(n, "weighting");
+    ADD_FAILURE();
+  } catch (const InputError& e) {
+    EXPECT_EQ(e.message(), "f, line 1: expected an integer (weighting), found \"1e400\"");
   }
 }
 

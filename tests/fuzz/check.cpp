@@ -1,5 +1,6 @@
 #include "tests/fuzz/check.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -72,10 +73,11 @@ bool written(const Run& run, const std::string& named) {
 // value stand inside a message of another form.
 struct Announced {
   bool singular_pause = false;
-  bool failed_solve = false;
-  std::vector<std::pair<std::string, long>> beyond_single;  // file, Infinity values in it
+  std::vector<std::pair<std::string, long>> infinities;     // file, Infinity values in it
+  std::vector<std::pair<std::string, long>> not_numbers;    // file, NaN values in it
   long unstable_from = 0;                                   // time step, 0 for none
   std::vector<std::string> unstable_files;
+  std::vector<std::pair<std::string, long>> protocol_from;  // paramfit: file, pass
   long time_beyond_from = 0;            // transrun's simulated time: time step, 0 for none
   std::vector<std::string> time_files;  // in seconds in the first, in days in the second
 };
@@ -95,12 +97,18 @@ std::vector<std::string> named_files(const Run& run, const std::string& names,
 }
 
 Announced announced(const Run& run) {
-  static const std::regex beyond_single(
-      "paramfit: (.+): ([0-9]{1,9}) values? beyond single precision written as Infinity or "
-      "-Infinity");
-  static const std::regex steps_failed(
-      "flowrun: [0-9]+ of [0-9]+ time steps? did not converge; the run went on with their "
-      "last heads");
+  // paramfit's single-precision files and flowrun's flow-field files: the records named
+  // after the count are the flow-field file's.
+  static const std::regex beyond_precision(
+      "(?:paramfit: (.+): ([0-9]{1,9}) values? beyond single|flowrun: (.+): ([0-9]{1,9}) "
+      "values? beyond double) precision written as Infinity or -Infinity(?:, in the [a-z ,-]+)?");
+  static const std::regex not_numbers(
+      "(?:paramfit|flowrun): (.+): (?:1 value that is not a number|([0-9]{1,9}) values that "
+      "are not numbers) \\(the results of values beyond double precision\\) written as NaN, "
+      "in the [a-z ,-]+");
+  static const std::regex protocol_from(
+      "paramfit: (.+): from optimization pass ([0-9]{1,9}) on, values that are not finite "
+      "are written as NaN, Infinity or -Infinity: the [A-Za-z ,]+");
   static const std::regex unstable(
       "transrun: from time step ([0-9]{1,9}) \\(day [^()]*\\) on, concentrations are not "
       "finite \\(beyond single precision or not a number\\) in (.+); a shorter time step may "
@@ -110,20 +118,23 @@ Announced announced(const Run& run) {
       "precision in seconds, written as Infinity in (.+); a shorter simulated period keeps it "
       "within");
   Announced known;
-  known.failed_solve = run.program == "flowrun" && run.status == 1;
   const std::vector<std::string_view> lines = lines_of(run.messages);
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const std::string line(lines[k]);
     std::smatch match;
-    if (run.program == "paramfit") {
-      if (line == "Singular Matrix" && k + 1 < lines.size() &&
-          lines[k + 1] == "Press Enter to Continue.") {
-        known.singular_pause = true;
-      } else if (std::regex_match(line, match, beyond_single)) {
-        known.beyond_single.emplace_back(match[1], std::stol(match[2]));
-      }
-    } else if (run.program == "flowrun") {
-      if (std::regex_match(line, steps_failed)) known.failed_solve = true;
+    const bool flow_program = run.program == "paramfit" || run.program == "flowrun";
+    if (run.program == "paramfit" && line == "Singular Matrix" && k + 1 < lines.size() &&
+        lines[k + 1] == "Press Enter to Continue.") {
+      known.singular_pause = true;
+    } else if (flow_program && std::regex_match(line, match, beyond_precision) &&
+               line.starts_with(run.program + ": ")) {
+      const int at = match[1].matched ? 1 : 3;
+      known.infinities.emplace_back(match[at], std::stol(match[at + 1]));
+    } else if (flow_program && std::regex_match(line, match, not_numbers) &&
+               line.starts_with(run.program + ": ")) {
+      known.not_numbers.emplace_back(match[1], match[2].matched ? std::stol(match[2]) : 1);
+    } else if (run.program == "paramfit" && std::regex_match(line, match, protocol_from)) {
+      known.protocol_from.emplace_back(match[1], std::stol(match[2]));
     } else if (run.program == "transrun" && std::regex_match(line, match, unstable)) {
       known.unstable_files = named_files(run, match[2], " and ", false);
       if (!known.unstable_files.empty()) known.unstable_from = std::stol(match[1]);
@@ -136,10 +147,12 @@ Announced announced(const Run& run) {
   return known;
 }
 
-// The number alone on line `line_no` (from 1) of a file, or -1.
-long count_on(const std::vector<std::string_view>& lines, long line_no) {
+// The number alone on line `line_no` (from 1) of a file, after its first `skip`
+// characters, or -1.
+long count_on(const std::vector<std::string_view>& lines, long line_no, std::size_t skip = 0) {
   if (line_no < 1 || line_no > static_cast<long>(lines.size())) return -1;
-  const std::string_view line = lines[static_cast<std::size_t>(line_no - 1)];
+  std::string_view line = lines[static_cast<std::size_t>(line_no - 1)];
+  line = line.substr(std::min(skip, line.size()));
   const std::size_t first = line.find_first_not_of(' ');
   if (first == std::string_view::npos || line.size() - first > 9) return -1;
   long value = 0;
@@ -164,24 +177,6 @@ bool within(const std::vector<LineRange>& ranges, long line_no) {
     if (range.first <= line_no && line_no <= range.last) return true;
   }
   return false;
-}
-
-// The records of flowrun's flow-field file that it derives from the heads: the highest and
-// lowest head, the heads, both specific discharges, the saturated thickness (of an
-// unconfined aquifer), the leakage and the flow from storage. The elapsed time, the widths,
-// the wells, the fixed sources, the recharge and the storage are none of them.
-std::vector<LineRange> head_records(const std::vector<std::string_view>& lines) {
-  const long nx = count_on(lines, 4), ny = count_on(lines, 5);
-  if (nx < 1 || ny < 1) return {};
-  std::vector<LineRange> ranges = {{6, 7}};
-  const long heads = 8 + nx + ny;
-  ranges.push_back({heads, heads + 4 * ny - 1});
-  const long nwel = count_on(lines, heads + 4 * ny);
-  if (nwel < 0) return ranges;
-  const long fixed_sources = heads + 4 * ny + 1 + 3 * nwel;
-  ranges.push_back({fixed_sources + 2 * ny, fixed_sources + 3 * ny - 1});  // leakage
-  ranges.push_back({fixed_sources + 4 * ny, fixed_sources + 5 * ny - 1});  // flow from storage
-  return ranges;
 }
 
 // The lines of paramfit's protocol, read in order: where its parameter values and its
@@ -240,9 +235,12 @@ std::string unexplained_in(const Run& run, const Announced& known, const File& f
   const std::vector<std::string_view> lines = lines_of(file.contents);
   const std::string_view first_line = lines.empty() ? std::string_view() : lines.front();
 
-  long infinities = 0;
-  for (const auto& [named, count] : known.beyond_single) {
+  long infinities = 0, not_numbers = 0;
+  for (const auto& [named, count] : known.infinities) {
     if (same_file(named, file.name)) infinities += count;
+  }
+  for (const auto& [named, count] : known.not_numbers) {
+    if (same_file(named, file.name)) not_numbers += count;
   }
   bool unstable = false;
   for (const std::string& named : known.unstable_files) unstable |= same_file(named, file.name);
@@ -256,11 +254,9 @@ std::string unexplained_in(const Run& run, const Announced& known, const File& f
   const bool final_time = known.time_files.size() == 2 &&
                           same_file(known.time_files[1], file.name) && first_line == " ZEBDATA-4";
 
-  // Values of the failed solve and of an unstable transport, by the file's layout.
+  // Values of an unstable transport, by the file's layout.
   std::vector<LineRange> whole_lines;  // every value of these lines
   long series_from = 0;                // in a time series, the values after the time
-  if (known.failed_solve && first_line == " ZEBDATA-2") whole_lines = head_records(lines);
-  if (known.failed_solve && first_line == " ZEBDATA-3") series_from = 9;  // after 1 + 6 + 1
   if (unstable && first_line == " ZEBDATA-3") series_from = 4 + known.unstable_from;
   if (unstable && first_line == " ZEBDATA-4") {
     const long nx = count_on(lines, 3), ny = count_on(lines, 4);
@@ -269,9 +265,22 @@ std::string unexplained_in(const Run& run, const Announced& known, const File& f
 
   const bool names_copied = run.program == "flowrun" || run.program == "paramfit";
   const bool protocol = run.program == "paramfit" && ends_with(file.name, ".PRF");
+  // paramfit's protocol: every value from the block of the pass named on (or from its
+  // results block, where no later pass block was written).
+  long pass_from = 0;
+  for (const auto& [named, pass] : known.protocol_from) {
+    if (protocol && same_file(named, file.name)) pass_from = pass;
+  }
+  bool announced_block = false;
   ProtocolLines protocol_lines;
   for (long line_no = 1; line_no <= static_cast<long>(lines.size()); ++line_no) {
     const std::string_view line = lines[static_cast<std::size_t>(line_no - 1)];
+    if (pass_from > 0 && !announced_block) {
+      announced_block =
+          (starts_with(line, "Iteration:") && count_on(lines, line_no, 10) >= pass_from) ||
+          line == "                OPTIMIZATION RESULTS";
+    }
+    if (announced_block) continue;
     for (const NonFinite& value : non_finite_in(line)) {
       if (names_copied && observation_name(line, value.pos)) continue;
       if (protocol && protocol_lines.copied(line, value.pos)) continue;
@@ -290,6 +299,10 @@ std::string unexplained_in(const Run& run, const Announced& known, const File& f
       if (value.infinity && final_time && line_no == 2) continue;
       if (value.infinity && infinities > 0) {
         --infinities;
+        continue;
+      }
+      if (!value.infinity && not_numbers > 0) {
+        --not_numbers;
         continue;
       }
       return file.name + ", line " + std::to_string(line_no) + ": " + std::string(line);

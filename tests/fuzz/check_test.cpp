@@ -83,7 +83,6 @@ struct Row {
 };
 
 const std::string seed = "tests/fuzz/seeds/flowrun/small";
-const std::string failed_solve = "tests/data/regression/source-beyond-the-solver";
 const std::string unstable = "tests/data/regression/unstable-transport";
 const std::string beyond_single = "tests/data/regression/beyond-single-precision";
 const std::string time_beyond_single = "tests/data/regression/time-beyond-single";
@@ -96,32 +95,66 @@ const std::string transrun_warning_form =
     "not a number) in plume.btc and plume.con; a shorter time step may keep the explicit "
     "steps stable";
 
+// A NaN in the first head of the example's flow field of period 1 (30 by 20 cells) and in
+// its hydrograph line of step 1, and a run that says something else than that values are
+// not finite.
+void nan_in_period_1(fuzz::Run& run) {
+  set_line(run, "model.dat.1", 8 + 30 + 20, " NaN");
+  set_line(run, "model.dat.HVT", 9, "  0.9570461538E+06                 NaN");
+}
+
 const Row rows[] = {
-    // flowrun's solve that fails (status 1) explains its heads, not the elapsed time.
-    {.name = "FailedSolveExplainsItsHeadsNotTheTime",
+    // A count of time steps that did not converge, or a numerical failure (status 1), says
+    // nothing of values that are not finite: the NaN are reported in both files.
+    {.name = "StepsThatDidNotConvergeExplainNothing",
      .program = "flowrun",
-     .folder = failed_solve,
-     .answers = "names.dat\n",
-     .status = 1,
-     .explains = true,
-     .fault = [](fuzz::Run& run) { set_line(run, "model.dat.1", 3, " NaN"); },
-     .reported = "model.dat.1, line 3:"},
-    // Two periods, each of whose steps fails: status 0 and the count of the steps.
-    {.name = "StepsThatDidNotConvergeExplainTheirHeadsNotTheTime",
-     .program = "flowrun",
-     .folder = failed_solve,
-     .answers = "names.dat\n",
-     .prepare =
-         [](const fs::path& dir) {
-           edit(dir / "model.dat", "1        stress periods", "2        stress periods");
-           edit(dir / "model.dat", "1.0      period length (days)", "1.0\n1.0");
-         },
-     .explains = true,
+     .folder = "examples/flowrun",
+     .answers = "flowrun.answers",
      .fault =
          [](fuzz::Run& run) {
-           set_line(run, "model.dat.HVT", 9, "               NaN  ");
+           nan_in_period_1(run);
+           run.messages =
+               "flowrun: 1 of 12 time steps did not converge; the run went on with their last "
+               "heads\n";
+         },
+     .reported = "model.dat.1, line 58:"},
+    {.name = "NumericalFailureExplainsNothing",
+     .program = "flowrun",
+     .folder = "examples/flowrun",
+     .answers = "flowrun.answers",
+     .fault =
+         [](fuzz::Run& run) {
+           nan_in_period_1(run);
+           set_line(run, "model.dat.1", 8 + 30 + 20, " 1");
+           run.status = 1;
          },
      .reported = "model.dat.HVT, line 9:"},
+    // A confined model of subnormal thickness whose one step does not converge: status 1,
+    // finite heads, and specific discharges beyond double precision in the flow field that
+    // the stop writes, which only the warning that counts them explains. One more Infinity
+    // is reported.
+    {.name = "CountOfInfinitiesExplainsThemAfterAStop",
+     .program = "flowrun",
+     .folder = seed,
+     .answers = "names.dat\n",
+     .status = 1,
+     .prepare =
+         [](const fs::path& dir) {
+           edit(dir / "model.dat", "1        aquifer type", "0        aquifer type");
+           edit(dir / "model.dat", "5*0\n5*0\n5*0\n", "5*1e-320\n5*1e-320\n5*1e-320\n");
+           test::write_file(dir / "solver.dat", "2\n1\n1e-30\n0\n0.01\n");
+         },
+     .explains = true,
+     .fault = [](fuzz::Run& run) { set_line(run, "model.dat.1", 16, " 50 Infinity 1 2 3"); },
+     .reported = "model.dat.1, line "},
+    // flowrun's count of values that are not numbers explains that many NaN of the file.
+    {.name = "CountOfValuesThatAreNoNumbersExplainsThatMany",
+     .program = "flowrun",
+     .folder = "tests/data/regression/flow-field-not-a-number",
+     .answers = "flowrun.answers",
+     .explains = true,
+     .fault = [](fuzz::Run& run) { set_line(run, "model.dat.1", 13, " NaN NaN"); },
+     .reported = "model.dat.1, line 13:"},
     // Answers that do not open, echoed in a message: neither the words nor the whole form of
     // the warning explain the heads of a run that solved every step.
     {.name = "AnswerDidNotConverge",
@@ -133,8 +166,8 @@ const Row rows[] = {
     {.name = "AnswerInTheFormOfTheFlowrunWarning",
      .program = "flowrun",
      .folder = seed,
-     .answers = "1 of 1 time step did not converge; the run went on with their last heads\n"
-                "names.dat\n",
+     .answers = "model.dat.1: 2 values beyond double precision written as Infinity or "
+                "-Infinity, in the heads\nnames.dat\n",
      .fault = nan_heads,
      .reported = "model.dat.1, line 16:"},
     {.name = "AnswerThatNamesTheFiles",
@@ -208,7 +241,26 @@ const Row rows[] = {
      .explains = true,
      .fault = [](fuzz::Run& run) { set_line(run, "model.dat.NEW", 4, " Infinity"); },
      .reported = "model.dat.NEW, line "},
-    // The pause "Singular Matrix" explains the trial vector of the pass blocks.
+    // paramfit's word on its protocol explains every value from the pass it names on, none
+    // before it.
+    {.name = "ProtocolWordExplainsThePassesItNamesNotTheControls",
+     .program = "paramfit",
+     .folder = "examples/paramfit",
+     .answers = "paramfit.answers",
+     .prepare =
+         [](const fs::path& dir) {
+           edit(dir / "control.dat", "10.     factor", "1e-308  factor");
+         },
+     .explains = true,
+     .fault =
+         [](fuzz::Run& run) {
+           replace_first(contents(run, "valley.dat.PRF"), "Max. no. of outer iterations:  ",
+                         "Max. no. of outer iterations:  NaN");
+         },
+     .reported = "valley.dat.PRF, line 49:"},
+    // The pause "Singular Matrix" explains the trial vector of the pass blocks. (The run
+    // also tells of the values from the first pass block on: without that line the pause
+    // alone explains the trial vector, not a statistic.)
     {.name = "SingularPauseExplainsTheTrialVectorNotTheStatistics",
      .program = "paramfit",
      .folder = "tests/data/regression/no-control-no-steps",
@@ -216,6 +268,8 @@ const Row rows[] = {
      .explains = true,
      .fault =
          [](fuzz::Run& run) {
+           const std::size_t word = run.messages.find("paramfit: model.dat.PRF: from");
+           run.messages.erase(word, run.messages.find('\n', word) + 1 - word);
            replace_first(contents(run, "model.dat.PRF"), "Lambda:                           ",
                          "Lambda:                                    NaN");
          },

@@ -85,7 +85,7 @@ FlowModel flow_model(Numbers& n, int min_cells) {
   double time = 0;
   for (int k = 1; k <= nts; ++k) {
     out += text(time) + " " + text(n.real(1.0, Sign::any)) + "\n";
-    time += n.real(10.0, Sign::non_negative);
+    time = inside_type(time + n.real(10.0, Sign::non_negative));
   }
   return m;
 }
@@ -98,8 +98,8 @@ std::string observation_file(Numbers& n, const FlowModel& model, int max_points)
     // Fractions of the extent: mostly inside, at times on or beyond the edge.
     const double fx = (static_cast<int>(n.byte()) + 40) % 256 / 216.0 - 0.02;
     const double fy = (static_cast<int>(n.byte()) + 120) % 256 / 216.0 - 0.02;
-    out += std::string(names[k % 6]) + " " + text(fx * model.width) + " " +
-           text(fy * model.height) + " " + text(n.level(50.0, 2.0)) + "\n";
+    out += std::string(names[k % 6]) + " " + text(inside_type(fx * model.width)) + " " +
+           text(inside_type(fy * model.height)) + " " + text(n.level(50.0, 2.0)) + "\n";
   }
   return out;
 }

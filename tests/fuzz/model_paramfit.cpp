@@ -36,8 +36,8 @@ std::string zone_block(Numbers& n, const FlowModel& model, int min_zones, int ma
   const Sign bound_sign = sign == Sign::positive ? Sign::positive : Sign::any;
   for (int k = 1; k <= nzone; ++k) {
     const double value = n.real(typical, sign);
-    const double lower = value * n.real(0.01, bound_sign);
-    const double upper = value * n.real(100.0, bound_sign);
+    const double lower = inside_type(value * n.real(0.01, bound_sign));
+    const double upper = inside_type(value * n.real(100.0, bound_sign));
     out += text(k) + " " + text(value) + " " + text(lower) + " " + text(upper) + "\n";
   }
   const int pattern = n.below(3);

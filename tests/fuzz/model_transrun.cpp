@@ -74,7 +74,8 @@ Container make_input(Numbers& n) {
                   {{"names.txt", "model.dat\nmodel.btc\nmodel.con\n"},
                    {"model.dat", head + line(1.0, "simulated days") + tail}}};
   const float dt = transport_steps(input).dt;
-  input.files[1].contents = head + line((dt > 0 ? dt : step) * steps, "simulated days") + tail;
+  input.files[1].contents =
+      head + line(inside_type((dt > 0 ? dt : step) * steps, true), "simulated days") + tail;
   return input;
 }
 

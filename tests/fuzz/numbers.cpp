@@ -8,13 +8,6 @@ namespace fuzz {
 
 namespace {
 
-// Keeps a value inside what the type can read: a model file holds finite numbers only.
-double inside_type(double value, bool single) {
-  const double largest = single ? std::numeric_limits<float>::max() : 1e308;
-  if (value > largest) return largest;
-  if (value < -largest) return -largest;
-  return value;
-}
 
 template <class Cell>
 std::string patterned_grid(Numbers& n, int nx, int ny, Cell&& cell) {
@@ -46,6 +39,14 @@ std::string patterned_grid(Numbers& n, int nx, int ny, Cell&& cell) {
 
 }  // namespace
 
+double inside_type(double value, bool single) {
+  const double largest =
+      single ? std::numeric_limits<float>::max() : std::numeric_limits<double>::max();
+  if (value > largest) return largest;
+  if (value < -largest) return -largest;
+  return value;
+}
+
 double Numbers::real(double typical, Sign sign, bool single) {
   const unsigned k = byte();
   double value = typical;
@@ -60,9 +61,22 @@ double Numbers::real(double typical, Sign sign, bool single) {
   } else if (k < 208) {
     const double special[] = {0.0, 1.0, 0.5, 2.0, 0.1, 10.0, 1e-6, 1e6};
     value = special[k % 8];
-  } else {
+  } else if (k < 240) {
     value = typical * std::pow(10.0, (static_cast<int>(k) - 232) / 6.0);
     if (k >= 224) value = -value;
+  } else {
+    // At the limits of the type: the largest values, values whose squares or products
+    // leave it, the smallest normal and subnormal ones, either sign.
+    const double largest = single ? std::numeric_limits<float>::max()
+                                  : std::numeric_limits<double>::max();
+    const double smallest = single ? std::numeric_limits<float>::denorm_min()
+                                   : std::numeric_limits<double>::denorm_min();
+    const double tiny = single ? std::numeric_limits<float>::min()
+                               : std::numeric_limits<double>::min();
+    const double limits[] = {largest,      largest / 10, std::sqrt(largest), largest / 1e8,
+                             tiny,         smallest,     smallest * 1000,    1 / std::sqrt(largest)};
+    value = limits[k % 8];
+    if (k >= 248) value = -value;
   }
   value = inside_type(value, single);
   if (sign == Sign::positive && !(value > 0)) value = value < 0 ? -value : typical;

@@ -33,10 +33,11 @@ class Numbers {
   int below(int n) { return static_cast<int>(byte() % static_cast<unsigned>(n)); }
 
   // A value of the size of `typical` (> 0), which a zero byte gives exactly: mostly within
-  // four decades of it, at times far beyond (up to twelve decades), or a plain value such
-  // as 0, 1 or 1e6, as `sign` allows. `single`: the value must fit single precision.
-  // Values at the limits of the types are left to the whole-input targets and their
-  // dictionary: here they would only show the overflows of the arithmetic.
+  // four decades of it, at times far beyond (up to twelve decades), a plain value such as
+  // 0, 1 or 1e6, or a value at the limits of the type (the largest, one whose square
+  // leaves the type, the smallest normal and subnormal ones), as `sign` allows. `single`:
+  // the value must fit single precision. The limits show whether the programs tell of
+  // results that leave the type.
   double real(double typical, Sign sign, bool single = false);
 
   // A level such as a head or an elevation: `base` for a zero byte, mostly within `spread`
@@ -48,6 +49,10 @@ class Numbers {
   std::size_t size_;
   std::size_t pos_ = 0;
 };
+
+// Keeps a value inside what the type can read (a sum or product of values at the limits
+// may leave it): a model file holds finite numbers only.
+double inside_type(double value, bool single = false);
 
 // A value as a model file gives it, read back as the same double: 0.001, 2.5e+17.
 std::string text(double value);

@@ -193,17 +193,23 @@ TEST(FlowFieldVariant, SinglePrecisionWetAtBottomAndLastPeriodsWells) {
 }
 
 // Single precision holds no value beyond 3.4e38: such a value is written as an infinity and
-// counted, so that the run can say so; the double-precision flows are not counted.
+// counted, so that the run can say so, with the records that hold it. A specific discharge
+// through a face of subnormal thickness is infinite already in double precision: it is
+// counted in both files.
 TEST(FlowFieldVariant, CountsTheValuesBeyondSinglePrecision) {
   auto state = std::make_unique<flow::State>();
   flow::State& f = *state;
   f.big_val = 1e30;
-  f.nx = 1;
+  f.nx = 2;
   f.ny = 1;
   // A fixed head (storage 1e30) in a cell of 1e-9 square units: 1e39 per unit area.
-  f.delx(1) = f.delx(2) = f.dely(1) = f.dely(2) = 3.1622776601683795e-05;
+  f.delx(1) = 1e-9;
+  f.delx(2) = f.delx(3) = f.dely(1) = f.dely(2) = 1;
   f.storage(1, 1) = 1e30;
-  f.thickness(1, 1) = 1;
+  f.thickness(1, 1) = f.thickness(2, 1) = 1e-320;
+  f.head(1, 1) = 12;
+  f.head(2, 1) = 11;
+  f.cond_x(1, 1) = 2;
   f.fixed_source(1, 1) = -1e39;
   flow::FieldOptions options;
   options.name = "tiny.dat.1";
@@ -214,16 +220,21 @@ TEST(FlowFieldVariant, CountsTheValuesBeyondSinglePrecision) {
   f.files.writes("flow-field file", "tiny.dat.1");
   f.files.writes("flow-field file", "tiny.dat.2");
   f.files.check();
-  const int beyond = flow::stores(f, options);
+  const flow::NotFinite single = flow::stores(f, options);
   options.name = "tiny.dat.2";
   options.single_precision = false;
-  const int beyond_double = flow::stores(f, options);
+  const flow::NotFinite twice = flow::stores(f, options);
   std::filesystem::current_path(cwd);
-  EXPECT_EQ(beyond, 2);
-  EXPECT_EQ(beyond_double, 0);
+  EXPECT_EQ(single.infinite, 3);
+  EXPECT_EQ(single.infinite_in,
+            (std::vector<std::string>{"x-direction specific discharges", "fixed sources",
+                                      "storage coefficients"}));
+  EXPECT_EQ(twice.infinite, 1);
+  EXPECT_EQ(twice.not_a_number, 0);
   const std::string text = test::read_file(dir / "tiny.dat.1");
-  EXPECT_NE(text.find("\n -Infinity\n"), std::string::npos) << text;  // fixed source
-  EXPECT_NE(text.find("\n Infinity\n"), std::string::npos) << text;   // storage
+  EXPECT_NE(text.find("\n Infinity 0.000000000000000E+00\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n -Infinity 0.00000000E+00\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n Infinity 0.00000000E+00\n"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -560,6 +560,35 @@ TEST(FlowrunErrors, InputErrorsNameTheItem) {
        "model.dat, line 21: time-step multiplier gives a step of no length in this stress period"},
       {[](Model& m, Solver&) { m.mode = 1, m.nstep = 40, m.tmult = 1e10; },
        "time-step multiplier gives a step of no length in this stress period"},
+      // Steady models too write the times of their steps: a period of length 0 in two
+      // steps of factor -1 has steps of 0 * 2 / 0 s, 1e308 a first step beyond double
+      // precision.
+      {[](Model& m, Solver&) { m.nstep = 2, m.tmult = -1, m.period_len = {0}; },
+       "model.dat, line 21: time-step multiplier gives steps whose lengths are not finite in "
+       "this stress period (2 steps, each -1 times as long as the one before)"},
+      {[](Model& m, Solver&) { m.tmult = 1e308; },
+       "time-step multiplier gives steps whose lengths are not finite in this stress period (1 "
+       "steps, each 1e+308 times as long as the one before)"},
+      // Widths that add up beyond double precision, cells of no area or one beyond it, and
+      // values per unit area beyond it over a cell.
+      {[](Model& m, Solver&) { m.delx[1] = m.delx[2] = 1e308; },
+       "model.dat, line 14: width of column 3 must be at most 1.79e+308 with the columns "
+       "before it (the model's width), found 1e+308"},
+      {[](Model& m, Solver&) { m.dely[1] = m.dely[2] = 1e308; },
+       "model.dat, line 19: height of row 2 must be such that the area of the cell in column "
+       "1 (width 10 times height) lies above 0 and within double precision, found 1e+308"},
+      {[](Model& m, Solver&) { m.delx.assign(6, 1e-170), m.dely.assign(3, 1e-170); },
+       "model.dat, line 18: height of row 1 must be such that the area of the cell in column "
+       "1 (width 1e-170 times height) lies above 0 and within double precision, found 1e-170"},
+      {[](Model& m, Solver&) { m.recharge(2, 3) = 1e307; },
+       "recharge rate of column 2, row 3 must be such that times the cell's area (10 by 10) "
+       "it lies within double precision, found 1e+307"},
+      {[](Model& m, Solver&) { m.leakance(4, 1) = -1e307; },
+       "leakage coefficient of column 4, row 1 must be such that times the cell's area (10 "
+       "by 10) it lies within double precision, found -1e+307"},
+      {[](Model& m, Solver&) { m.mode = 1, m.storage(3, 2) = -1e307; },
+       "storage coefficient of column 3, row 2 must be such that times the cell's area (10 "
+       "by 10) it lies within double precision, found -1e+307"},
       {[](Model& m, Solver&) { m.delx[2] = 0; }, "width of column 3 must be above 0, found 0"},
       {[](Model& m, Solver&) { m.dely[1] = -5; }, "height of row 2 must be above 0, found -5"},
       {[](Model&, Solver& s) { s.precond = 2; }, "solver.dat, line 4: preconditioner 2 is outside 0..1"},
@@ -577,26 +606,77 @@ TEST(FlowrunErrors, InputErrorsNameTheItem) {
   }
 }
 
-// A steady model may have a period of length 0: its storage terms are 0. With tmult -1
-// and two steps the first step's length is 0 * 2 / 0, not a number.
+// A steady model may have a period of length 0: its storage terms are 0. (With tmult -1
+// and two steps the first step's length would be 0 * 2 / 0, not a number: an input error.)
 TEST(FlowrunSteady, PeriodOfLengthZero) {
-  for (auto [nstep, tmult] : {std::pair{1, 1.0}, std::pair{2, -1.0}}) {
-    SCOPED_TRACE(nstep);
+  Model m = linear_model();
+  m.period_len = {0};
+  ModelRun run;
+  run_model(run, m, Solver());
+  ASSERT_EQ(run.result.status, 0) << run.result.err;
+  FlowField field(run.field());
+  EXPECT_NEAR(field.head(3, 1), 16.0, 1e-8);
+  EXPECT_EQ(field.value(field.after_wells_grid_start(4), 1, 1), 0.0);
+}
+
+// Values near the limits of double precision that the conductances, the sources or the
+// solver's sums cannot hold made every head not a number, and the run went on to the end
+// with status 0. Once a step's heads are not finite the run stops, with one line on
+// standard error naming the step and the likely cause; the result files end with the step
+// before. Two steady periods of two steps each.
+TEST(FlowrunErrors, HeadsThatAreNotFiniteStopTheRun) {
+  const std::string conductances =
+      "the heads are not finite (the conductances lie beyond double precision: "
+      "transmissivities or conductivities, saturated thicknesses, cell widths or the "
+      "anisotropy factor too large for them)";
+  const std::string too_large =
+      "the heads are not finite (the heads or sources are too large for the conductances: the "
+      "heads or the solver's sums lie beyond double precision)";
+  const std::string first_step = "; the run stops before its result files hold a time step\n";
+  struct Case {
+    const char* what;
+    std::function<void(Model&)> change;
+    std::string err;
+    std::size_t hydrograph_lines;  // header and initial line: 8
+    int fields;                    // flow-field files written
+  };
+  const Case cases[] = {
+      {"transmissivities", [](Model& m) { m.transm = Grid(6, 3, 1e308); },
+       "flowrun: stress period 1, time step 1: " + conductances + first_step, 8, 0},
+      {"anisotropy", [](Model& m) { m.aniso = 1e308; },
+       "flowrun: stress period 1, time step 1: " + conductances + first_step, 8, 0},
+      {"initial heads", [](Model& m) { m.head(3, 2) = 1e308; },
+       "flowrun: stress period 1, time step 1: " + too_large + first_step, 8, 0},
+      {"a well of the second period", [](Model& m) { m.wells.push_back({3, 2, {0, -1e308}}); },
+       "flowrun: stress period 2, time step 1: " + too_large +
+           "; the run stops, its result files ending with the time step before\n",
+       10, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     Model m = linear_model();
-    m.period_len = {0};
-    m.nstep = nstep;
-    m.tmult = tmult;
+    m.nper = 2;
+    m.nstep = 2;
+    m.period_len = {1, 1};
+    c.change(m);
     ModelRun run;
     run_model(run, m, Solver());
-    ASSERT_EQ(run.result.status, 0) << run.result.err;
-    FlowField field(run.field());
-    EXPECT_NEAR(field.head(3, 1), 16.0, 1e-8);
-    EXPECT_EQ(field.value(field.after_wells_grid_start(4), 1, 1), 0.0);
+    EXPECT_EQ(run.result.status, 1);
+    EXPECT_EQ(run.result.err, c.err);
+    EXPECT_NE(run.result.out.find("FAILED TO CONVERGE! SAVE THE RESULT AND STOP EXECUTION"),
+              std::string::npos);
+    EXPECT_EQ(lines(run.file("model.dat.HVT")).size(), c.hydrograph_lines);
+    EXPECT_EQ(std::filesystem::exists(run.dir / "model.dat.1"), c.fields >= 1);
+    EXPECT_FALSE(std::filesystem::exists(run.dir / "model.dat.2"));
+    if (c.fields >= 1) {
+      EXPECT_EQ(run.field().find("NaN"), std::string::npos);
+    }
   }
 }
 
 // Without a solver-control file no outer iteration runs: a model of one period stops after
-// writing its flow-field file; a model of several periods goes on.
+// writing its flow-field file, saying so on the error stream too; a model of several
+// periods goes on.
 TEST(FlowrunErrors, SolverFailure) {
   ModelRun one;
   Model m = linear_model();
@@ -607,6 +687,10 @@ TEST(FlowrunErrors, SolverFailure) {
   EXPECT_NE(one.result.out.find("\r\x1b[18;9H FAILED TO CONVERGE! SAVE THE RESULT AND STOP"
                                 " EXECUTION\n"),
             std::string::npos);
+  EXPECT_EQ(one.result.err.substr(0, one.result.err.find('\n') + 1),
+            "flowrun: stress period 1, time step 1: the solve did not converge, as the maximum "
+            "number of outer iterations is 0; a model of one stress period stops here, with the "
+            "flow field of the last iteration in model.dat.1\n");
   EXPECT_EQ(lines(one.file("model.dat.HVT")).size(), 8u);
   // No conductance was ever computed, so every cell counts as conducting nothing.
   EXPECT_EQ(FlowField(one.field()).head(2, 1), -9999.0);
@@ -726,6 +810,10 @@ TEST(FlowrunWarnings, SolverControlFileMissing) {
       "converges\n";
   const std::string failed =
       "flowrun: 2 of 2 time steps did not converge; the run went on with their last heads\n";
+  const std::string stop =
+      "flowrun: stress period 1, time step 1: the solve did not converge, as the maximum "
+      "number of outer iterations is 0; a model of one stress period stops here, with the flow "
+      "field of the last iteration in model.dat.1\n";
   Model one = linear_model(), two = linear_model();
   two.nper = 2;
   two.period_len = {1, 1};
@@ -734,7 +822,7 @@ TEST(FlowrunWarnings, SolverControlFileMissing) {
     const Model& model;
     int status;
     std::string warnings, reference_warnings;
-  } cases[] = {{one, 1, missing + no_observation_file, no_observation_file},
+  } cases[] = {{one, 1, stop + missing + no_observation_file, stop + no_observation_file},
                {two, 0, missing + failed, failed}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model.nper);
@@ -764,7 +852,11 @@ TEST(FlowrunErrors, CholeskyPivotOfWrongSign) {
                 " (MATRIX NOT DIAGONALLY DOMINANT))\n"),
             std::string::npos)
       << run.result.out;
-  EXPECT_EQ(run.result.err, "Press Enter to Continue.\n" + no_observation_file);
+  EXPECT_EQ(run.result.err,
+            "Press Enter to Continue.\n"
+            "flowrun: stress period 1, time step 1: the incomplete Cholesky factorisation met a "
+            "pivot of the wrong sign (the matrix is not diagonally dominant); the run stops\n" +
+                no_observation_file);
 }
 
 // Outer iterations of one inner iteration each (max_inner 0 gives two) end when the head

@@ -85,6 +85,9 @@ TEST(Idwgrid, InputErrorsWriteNoGridValueFile) {
       {answers("1", "4", "nan"), "",
        "idwgrid: console answer, line 6: expected a real number (power of the inverse "
        "distances), found \"nan\"\n"},
+      {answers("1", "4", "1e308"), "",
+       "idwgrid: console answer, line 6: power of the inverse distances: 1e308 is beyond "
+       "single precision (at most 3.4e38)\n"},
       {"corners.dat\ngrid3x2.def\nout.grd\n4\n1\n", "",
        "idwgrid: console answer, line 6: unexpected end of file, expected a real number "
        "(power of the inverse distances)\n"},

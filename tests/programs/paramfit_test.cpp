@@ -130,6 +130,11 @@ TEST(ParamfitInputs, ErrorsEndTheRunWithStatus2) {
       {"preconditioner 2", [](Problem& p) { p.control = "50\n0\n1e-9\n2\n"; },
        "paramfit: opt.ctl, line 4: preconditioner 2 is neither 0 (diagonal) nor 1 (incomplete "
        "Cholesky)\n"},
+      // The protocol shows the real settings in single precision.
+      {"criterion beyond single precision",
+       [](Problem& p) { p.control = "50\n0\n1e-9\n1\n1\n10\n0.01\n-1e39\n20\ns\n0\n"; },
+       "paramfit: opt.ctl, line 8: criterion for convergence must be within single precision "
+       "(at most 3.4e38 in magnitude), in which the protocol shows it, found -1e+39\n"},
       {"zone above the count",
        [](Problem& p) { p.zones.replace(p.zones.find("1 1 1 1 1 2"), 11, "1 1 1 1 1 3"); },
        "paramfit: zones.dat, line 4: zone number 3 of group 1 (transmissivity or conductivity) "
@@ -181,6 +186,9 @@ TEST(ParamfitInputs, MissingFilesAreNamed) {
       {"zones.dat", 2, "COULD NOT FIND FILE zones.dat" + std::string(51, ' '),
        "paramfit: zones.dat: the file does not exist\n"},
       {"opt.ctl", 1, "NO CONVERGE REACHED! PROGRAM STOPS.",
+       "paramfit: a model run before the first optimization pass, stress period 1, time step "
+       "1: the solve did not converge, as the maximum number of outer iterations is 0; the run "
+       "stops\n"
        "paramfit: opt.ctl: the file does not exist; without its settings no model run "
        "converges\n"},
   };
@@ -211,8 +219,15 @@ TEST(ParamfitInputs, StopQuestionAfterDroppedPoints) {
     p.control = "0\n0\n0\n1\n1\n10\n0.01\n1e-6\n1\ns\n0\n";  // no outer iteration
     p.write(dir);
     const auto run = test::run_program("paramfit", dir.path(), c.answer);
-    EXPECT_EQ(run.err, "paramfit: observation point 3 (C, x 20, y 300) is left out: it lies "
-                       "outside the model or in the outer half of a border cell\n");
+    // A run that goes on stops at its first model run.
+    EXPECT_EQ(run.err,
+              std::string(c.stops ? ""
+                                  : "paramfit: a model run before the first optimization pass, "
+                                    "stress period 1, time step 1: the solve did not converge, "
+                                    "as the maximum number of outer iterations is 0; the run "
+                                    "stops\n") +
+                  "paramfit: observation point 3 (C, x 20, y 300) is left out: it lies "
+                  "outside the model or in the outer half of a border cell\n");
     EXPECT_NE(run.out.find("\x1b[20;14H  1 observation points are outside of the model area"
                            "\r\x1b[21;14H Stop calibration? ........... [Yes/No] <CR=No> "),
               std::string::npos)
@@ -496,6 +511,42 @@ TEST(ParamfitProtocol, FiveRejectedPassesEndTheRunWithoutTheFifthPassBlock) {
   EXPECT_EQ(count(prf, "NaN"), 8);  // two zones in each of the four pass blocks
   EXPECT_EQ(parameters(dir), (std::vector<double>{4e-3, 1e-3}));
   EXPECT_NE(run.out.find("The optimization run is complete."), std::string::npos);
+}
+
+// Values beyond double precision in the pass blocks of the protocol are told, from the
+// first pass that shows them: a lambda factor of 1e-308 makes lambda infinite at the first
+// accepted step; an observed head of 1e300 makes the squared deviations infinite (the last
+// model run, of a trial vector far off, leaves a flow field that is told too).
+TEST(ParamfitProtocol, ValuesThatAreNotFiniteAreTold) {
+  struct Case {
+    const char* what;
+    std::function<void(Problem&)> change;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"lambda factor", [](Problem& p) { p.control = "50\n0\n1e-9\n1\n1.0\n1e-308\n0.01\n1e-6\n3\ns\n0\n"; },
+       "the Marquardt lambda"},
+      {"observed head", [](Problem& p) { p.observations = "A 250 450 1e300\nB 650 150 44\n"; },
+       "the sum of squared deviations and the mean squared deviation"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    Problem p;
+    c.change(p);
+    p.write(dir);
+    const auto run = test::run_program("paramfit", dir.path(), "");
+    EXPECT_EQ(run.status, 0);
+    const std::string told = "paramfit: valley.dat.PRF: from optimization pass 1 on, values "
+                             "that are not finite are written as NaN, Infinity or -Infinity: " +
+                             c.warning + "\n";
+    EXPECT_EQ(run.err.substr(0, told.size()), told);
+    const std::string prf = test::read_file(dir / "valley.dat.PRF");
+    const std::size_t pass_1 = prf.find("Iteration:                1\n");
+    ASSERT_NE(pass_1, std::string::npos);
+    EXPECT_EQ(prf.substr(0, pass_1).find("Infinity"), std::string::npos);
+    EXPECT_NE(prf.find("Infinity", pass_1), std::string::npos);
+  }
 }
 
 TEST(ParamfitProtocol, WithoutAControlFileTheFirstModelRunStops) {

@@ -696,6 +696,12 @@ TEST(TransrunInput, BadModelsStopBeforeAnyResultFile) {
        }),
        "model.dat: the number of time steps (total time 10000.0000 days / time step "
        "9.99999997E-07 days) is beyond 2147483647"},
+      {"a weighting beyond the integers", replace_line(plain, 9, "99999999999"),
+       "model.dat, line 9: advection weighting: 99999999999 is beyond the range of an integer "
+       "(at most 2147483647)"},
+      {"a dispersivity beyond single precision", replace_line(plain, 2, "-1e39"),
+       "model.dat, line 2: longitudinal dispersivity: -1e39 is beyond single precision (at "
+       "least -3.4e38)"},
       {"text for a number", replace_line(plain, 2, "abc"),
        "model.dat, line 2: expected a real number (longitudinal dispersivity), found \"abc\""},
       {"file ends early", plain.substr(0, plain.rfind("1 1 0")),

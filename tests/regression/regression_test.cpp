@@ -289,23 +289,60 @@ const Row rows[] = {
             "or raised above 0 by its lower bound, found 0\n",
      .files = {{"valley.dat.PRF", std::nullopt}}},
     // A source of 1e300 makes the heads infinite and then not numbers, which passed the
-    // convergence test: the step counted as solved and the run ended normally.
+    // convergence test: the step counted as solved and the run ended normally. Then the
+    // failed solve wrote its heads, not numbers, into the flow-field file, with nothing on
+    // standard error.
     {.name = "HeadsNotFiniteFlowrun",
      .folder = "source-beyond-the-solver",
      .program = "flowrun",
      .answers = "flowrun.answers",
      .status = 1,
      .out = "FAILED TO CONVERGE! SAVE THE RESULT AND STOP EXECUTION",
+     .err = "flowrun: stress period 1, time step 1: the heads are not finite (the heads or "
+            "sources are too large for the conductances: the heads or the solver's sums lie "
+            "beyond double precision); the run stops before its result files hold a time "
+            "step\n",
      .files = {{"model.dat.HVT",
                 " ZEBDATA-3\n 1\n 1\n 2\n 1\n 3\n 1\n"
-                "  0.0000E+00    0.5000E+02    0.5000E+02    0.5000E+02  \n"}}},
+                "  0.0000E+00    0.5000E+02    0.5000E+02    0.5000E+02  \n"},
+               {"model.dat.1", std::nullopt}}},
     {.name = "HeadsNotFiniteParamfit",
      .folder = "source-beyond-the-solver",
      .program = "paramfit",
      .answers = "paramfit.answers",
      .status = 1,
      .out = " NO CONVERGE REACHED! PROGRAM STOPS.",
+     .err = "paramfit: a model run before the first optimization pass, stress period 1, time "
+            "step 1: the heads are not finite (the heads or sources are too large for the "
+            "conductances: the heads or the solver's sums lie beyond double precision); the run "
+            "stops\n",
      .files = {{"heads.out", std::nullopt}, {"fitted.dat.PAR", std::nullopt}}},
+    // A confined aquifer of subnormal thickness: its heads are finite, but the flow through
+    // a face divided by an area of 1e-318 is not. The specific discharges were written as
+    // Infinity and -Infinity with status 0 and no word; paramfit counted only the values
+    // that single precision could not hold.
+    {.name = "SubnormalThicknessFlowrun",
+     .folder = "subnormal-thickness",
+     .program = "flowrun",
+     .answers = "flowrun.answers",
+     .err = "flowrun: model.dat.1: 20 values beyond double precision written as Infinity or "
+            "-Infinity, in the x-direction specific discharges and the y-direction specific "
+            "discharges\n"},
+    {.name = "SubnormalThicknessParamfit",
+     .folder = "subnormal-thickness",
+     .program = "paramfit",
+     .answers = "paramfit.answers",
+     .err = "paramfit: fitted.dat.1: 18 values beyond single precision written as Infinity or "
+            "-Infinity, in the x-direction specific discharges and the y-direction specific "
+            "discharges\n"},
+    // Two fixed heads of 1e308 and -1e308 side by side in an aquifer 1e308 thick: the flow
+    // between them and the area of their face are both infinite, their quotient no number.
+    {.name = "FlowFieldValueThatIsNoNumber",
+     .folder = "flow-field-not-a-number",
+     .program = "flowrun",
+     .answers = "flowrun.answers",
+     .err = "flowrun: model.dat.1: 1 value that is not a number (the results of values beyond "
+            "double precision) written as NaN, in the x-direction specific discharges\n"},
     // A fixed step far beyond the dispersion limit: every step multiplies the concentrations
     // by about -4500 until they overflow; the run went on without a word about its results.
     {.name = "UnstableTransportIsAnnounced",
