@@ -198,10 +198,13 @@ NotFinite stores(State& s, const FieldOptions& options) {
       s, [&](int i, int j) { return s.storage(i, j) / (s.delx(i) * s.dely(j)); });
   // No step solved, or a steady step of no length (0, or 0/0 for a period of length 0
   // without steps), has no flow from storage; the change of a fixed head that conducts
-  // nothing (now -9999.0) would otherwise be infinite or not a number.
+  // nothing (now -9999.0) would otherwise be infinite or not a number. A cell that was dry
+  // at the start of the step and is wet again filled from its bottom up, as the solver
+  // counted it: its dry head is no level the water fell from.
   writer["flows from storage"].write_grid(s, [&](int i, int j) {
     if (s.delt == 0 || std::isnan(s.delt)) return 0.0;
-    return per_step((s.head_start(i, j) - s.head(i, j)) * s.storage(i, j), s.delt);
+    const double old_head = s.head_start(i, j) == dry_head ? s.bottom(i, j) : s.head_start(i, j);
+    return per_step((old_head - s.head(i, j)) * s.storage(i, j), s.delt);
   }, true);
   out.close();
   return writer.found;

@@ -157,6 +157,34 @@ TEST(FlowField, SpecificDischargeAcrossAFace) {
   EXPECT_TRUE(std::filesystem::exists(dir / "m.1"));
 }
 
+// Flow from storage over a step of 10 s in cells of 10 by 10 with a storage coefficient of
+// 0.5 (50 per cell): a head falling from 6 to 5 releases (6 - 5) * 50 / 10 = 5; a cell dry at
+// the start of the step (bottom 3) and wet again at 5 filled from its bottom: (3 - 5) * 50 /
+// 10 = -10, as the solver counted it, not from its dry head of -1e20.
+TEST(FlowField, FlowFromStorageOfACellWetAgain) {
+  test::TempDir dir;
+  auto s = grid(2, 1, 10);
+  s->model_name = (dir / "m").string();
+  s->kper = 1;
+  s->mode = 1;
+  s->delt = 10;
+  s->cond_x(1, 1) = 1;
+  for (int i = 1; i <= 2; ++i) {
+    s->storage(i, 1) = 50;
+    s->bottom(i, 1) = 3;
+    s->thickness(i, 1) = 1;
+    s->head(i, 1) = 5;
+  }
+  s->head_start(1, 1) = 6;
+  s->head_start(2, 1) = flow::dry_head;
+  s->files.writes("flow-field file", flow::flow_field_name(s->model_name, 1));
+  s->files.check();
+  flow::stores(*s);
+  const std::string text = test::read_file(dir / "m.1");
+  const std::string last = text.substr(text.rfind('\n', text.size() - 2) + 1);
+  EXPECT_EQ(last, " 5.000000000000000 -10.00000000000000\n");
+}
+
 // Three columns and two rows of 10: the point (10, 10) lies in the middle of the square of
 // the first four cell centres. A point left out is named with its reason.
 TEST(Observations, BilinearWeights) {
