@@ -197,10 +197,17 @@ void run(common::Console& console, std::istream& answers_stream, std::ostream& e
 
   flow::CellVector piv, zvec;
   long long steps = 0, steps_failed = 0;
+  // Told at the end of the run, and before a stop.
   const auto tell_failed_steps = [&] {
     if (steps_failed > 0) {
       warn(std::to_string(steps_failed) + " of " + common::counted(steps, "time step") +
            " did not converge; the run went on with their last heads");
+    }
+    if (s.change_beyond_period > 0) {
+      warn(common::shown_file_name(names.protocol), 0,
+           "from " + flow::step_name(s.change_beyond_period, s.change_beyond_step) +
+               " on, head changes or their sums beyond double precision are written as "
+               "Infinity");
     }
   };
   for (s.kper = 1; s.kper <= s.nper; ++s.kper) {
