@@ -1,6 +1,7 @@
 #include "paramfit/driver.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/error.h"
 #include "common/run_files.h"
@@ -86,13 +87,17 @@ flow::NotFinite write_flow_field(State& s) {
   return flow::stores(s.flow, options);
 }
 
-void write_observation_results(const State& s) {
+// Returns how many heads are not finite (heads at the limits of double precision).
+int write_observation_results(const State& s) {
   common::OutFile out(s.result_file);
+  int beyond = 0;
   for (int k = 1; k <= s.nobs; ++k) {
+    if (!std::isfinite(s.obs_hcalc(k))) ++beyond;
     out.record(flow::observation_result_line(s.obs_name[k], s.obs_x(k), s.obs_y(k),
                                              s.obs_hcalc(k)));
   }
   out.close();
+  return beyond;
 }
 
 void write_parameters(const State& s) {
@@ -224,6 +229,7 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf, const common::Warnin
 
   bool five_failures = false;
   flow::NotFinite field_not_finite;  // of the flow-field file last written
+  int results_beyond = 0;            // of the observation-result file last written
   // The first pass whose protocol block shows values that are not finite, and what they are.
   int shown_from = 0;
   std::vector<std::string> not_finite;
@@ -247,7 +253,7 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf, const common::Warnin
       s.nconv = s.msd < s.settings.conv_crit ? s.nconv + 1 : 0;
       s.nbad = 0;
       field_not_finite = write_flow_field(s);
-      write_observation_results(s);
+      results_beyond = write_observation_results(s);
       write_parameters(s);
       s.par_shown = s.par;
     } else {
@@ -305,6 +311,7 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf, const common::Warnin
   }
   flow::warn_not_finite(warnings, common::shown_file_name(s.flow.field_name), field_not_finite,
                         true);
+  flow::warn_heads_beyond(warnings, common::shown_file_name(s.result_file), results_beyond);
   warn_beyond_single(warnings, s.model_stem + ".NEW", model_beyond_single);
 }
 

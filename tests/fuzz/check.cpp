@@ -100,11 +100,11 @@ std::vector<std::string> named_files(const Run& run, const std::string& names,
 }
 
 Announced announced(const Run& run) {
-  // paramfit's single-precision files and flowrun's flow-field files: the records named
-  // after the count are the flow-field file's.
+  // paramfit's single-precision files, the flow-field files and the observation results:
+  // the records named after the count are the flow-field file's.
   static const std::regex beyond_precision(
-      "(?:paramfit: (.+): ([0-9]{1,9}) values? beyond single|flowrun: (.+): ([0-9]{1,9}) "
-      "values? beyond double) precision written as Infinity or -Infinity(?:, in the [a-z ,-]+)?");
+      "(?:paramfit|flowrun): (.+): ([0-9]{1,9}) values? beyond (?:single|double) precision "
+      "written as Infinity or -Infinity(?:, in the [a-z ,-]+)?");
   static const std::regex not_numbers(
       "(?:paramfit|flowrun): (.+): (?:1 value that is not a number|([0-9]{1,9}) values that "
       "are not numbers) \\(the results of values beyond double precision\\) written as NaN, "
@@ -134,8 +134,7 @@ Announced announced(const Run& run) {
       known.singular_pause = true;
     } else if (flow_program && std::regex_match(line, match, beyond_precision) &&
                line.starts_with(run.program + ": ")) {
-      const int at = match[1].matched ? 1 : 3;
-      known.infinities.emplace_back(match[at], std::stol(match[at + 1]));
+      known.infinities.emplace_back(match[1], std::stol(match[2]));
     } else if (flow_program && std::regex_match(line, match, not_numbers) &&
                line.starts_with(run.program + ": ")) {
       known.not_numbers.emplace_back(match[1], match[2].matched ? std::stol(match[2]) : 1);
