@@ -241,35 +241,58 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf, const common::Warnin
       }
     }
   };
-  do {
-    common::cls(t.console);
-    ++s.iter;
-    paramfit::frame(t.console, s.title);
-    show_pass(t, s);
-    const double old_chisq = s.chisq;
-    mrqmin(s, run, warn);
-    if (s.chisq < old_chisq) {
-      // msd still describes the evaluation before this pass.
-      s.nconv = s.msd < s.settings.conv_crit ? s.nconv + 1 : 0;
-      s.nbad = 0;
-      field_not_finite = write_flow_field(s);
-      results_beyond = write_observation_results(s);
-      write_parameters(s);
-      s.par_shown = s.par;
-    } else {
-      ++s.nbad;
-      if (s.nbad == 5) {
-        s.nconv = 2;
-        five_failures = true;
-        break;
+  // What the files written so far hold that is not finite: told at the end, and when a
+  // model run stops the run.
+  const auto tell_not_finite = [&] {
+    if (shown_from > 0) {
+      std::string quantities;
+      for (std::size_t k = 0; k < not_finite.size(); ++k) {
+        quantities += k == 0 ? "the " : k + 1 == not_finite.size() ? " and the " : ", the ";
+        quantities += not_finite[k];
       }
-      s.par_shown = s.par_try;
+      warnings(s.model_stem + ".PRF", 0,
+               "from optimization pass " + std::to_string(shown_from) +
+                   " on, values that are not finite are written as NaN, Infinity or "
+                   "-Infinity: " + quantities);
     }
-    protocol_pass(prf, s);
-    statistics(s);
-    protocol_statistics(prf, s);
-    note_shown(s.par_shown);
-  } while (s.iter < s.settings.max_pass && s.nconv < 2);
+    flow::warn_not_finite(warnings, common::shown_file_name(s.flow.field_name),
+                          field_not_finite, true);
+    flow::warn_heads_beyond(warnings, common::shown_file_name(s.result_file), results_beyond);
+  };
+  try {
+    do {
+      common::cls(t.console);
+      ++s.iter;
+      paramfit::frame(t.console, s.title);
+      show_pass(t, s);
+      const double old_chisq = s.chisq;
+      mrqmin(s, run, warn);
+      if (s.chisq < old_chisq) {
+        // msd still describes the evaluation before this pass.
+        s.nconv = s.msd < s.settings.conv_crit ? s.nconv + 1 : 0;
+        s.nbad = 0;
+        field_not_finite = write_flow_field(s);
+        results_beyond = write_observation_results(s);
+        write_parameters(s);
+        s.par_shown = s.par;
+      } else {
+        ++s.nbad;
+        if (s.nbad == 5) {
+          s.nconv = 2;
+          five_failures = true;
+          break;
+        }
+        s.par_shown = s.par_try;
+      }
+      protocol_pass(prf, s);
+      statistics(s);
+      protocol_statistics(prf, s);
+      note_shown(s.par_shown);
+    } while (s.iter < s.settings.max_pass && s.nconv < 2);
+  } catch (const common::ProgramStop&) {
+    tell_not_finite();
+    throw;
+  }
 
   const bool pass_limit = s.nconv < 2;
   if (!pass_limit) {
@@ -298,20 +321,7 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf, const common::Warnin
   const int model_beyond_single = write_optimized_model(s);
   protocol_closing(prf, s);
   prf.close();
-  if (shown_from > 0) {
-    std::string quantities;
-    for (std::size_t k = 0; k < not_finite.size(); ++k) {
-      quantities += k == 0 ? "the " : k + 1 == not_finite.size() ? " and the " : ", the ";
-      quantities += not_finite[k];
-    }
-    warnings(s.model_stem + ".PRF", 0,
-             "from optimization pass " + std::to_string(shown_from) +
-                 " on, values that are not finite are written as NaN, Infinity or -Infinity: " +
-                 quantities);
-  }
-  flow::warn_not_finite(warnings, common::shown_file_name(s.flow.field_name), field_not_finite,
-                        true);
-  flow::warn_heads_beyond(warnings, common::shown_file_name(s.result_file), results_beyond);
+  tell_not_finite();
   warn_beyond_single(warnings, s.model_stem + ".NEW", model_beyond_single);
 }
 
