@@ -1,5 +1,6 @@
 #include "flow/observations.h"
 
+#include <cmath>
 #include <string>
 
 #include "common/error.h"
@@ -138,15 +139,26 @@ void place_observations(const State& s, ObservationTable& obs, const common::War
 void write_observation_results(common::OutFile& out, State& s, const common::Warnings& warn) {
   ObservationTable& obs = s.obs;
   place_observations(s, obs, warn);
+  int beyond = 0;
   for (int k = 1; k <= obs.nobs; ++k) {
     const int i = obs.obs_col(k), j = obs.obs_row(k);
     if (i == 0) continue;
     obs.obs_hcalc(k) = obs.obs_w(k, 1) * s.head(i, j) + obs.obs_w(k, 2) * s.head(i + 1, j) +
                        obs.obs_w(k, 3) * s.head(i, j + 1) +
                        obs.obs_w(k, 4) * s.head(i + 1, j + 1);
+    if (!std::isfinite(obs.obs_hcalc(k))) ++beyond;
     out.record(observation_result_line(obs.obs_name(k), obs.obs_x(k), obs.obs_y(k),
                                        obs.obs_hcalc(k)));
   }
+  warn_heads_beyond(warn, common::shown_file_name(out.name()), beyond);
+}
+
+void warn_heads_beyond(const common::Warnings& warn, const std::string& file, int count) {
+  if (count == 0) return;
+  warn(file, 0,
+       common::counted(count, "value") +
+           " beyond double precision written as Infinity or -Infinity, in the interpolated "
+           "heads");
 }
 
 std::string observation_result_line(const std::string& name, double x, double y, double head) {

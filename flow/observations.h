@@ -28,7 +28,13 @@ std::string left_out_point(int k, const std::string& name, double x, double y,
 std::string_view outside_centres();
 
 // Places the points, interpolates the current heads and writes one line per placed point.
+// Heads at the limits of double precision can give an interpolated head beyond it, which
+// is told.
 void write_observation_results(common::OutFile& out, State& s, const common::Warnings& warn);
+
+// Tells that `count` interpolated heads of the observation-result file `file` lie beyond
+// double precision (written as Infinity or -Infinity); nothing for a count of 0.
+void warn_heads_beyond(const common::Warnings& warn, const std::string& file, int count);
 
 // One line of the observation-result file: name, x, y and head.
 std::string observation_result_line(const std::string& name, double x, double y, double head);

@@ -219,6 +219,10 @@ bool head_change_converged(common::OutFile& protocol, State& s) {
   protocol.record("MAX. DELTA H=" + common::fmt_exp(largest, 15, 5) + " at cell (" +
                   common::fmt_int(s.dh_col, 3) + "," + common::fmt_int(s.dh_row, 3) + ")");
   protocol.record("SUM OF DELTA H=" + common::fmt_exp(sum, 15, 5));
+  if (s.change_beyond_period == 0 && !(std::isfinite(largest) && std::isfinite(sum))) {
+    s.change_beyond_period = s.kper;
+    s.change_beyond_step = s.kstep;
+  }
   if (largest <= s.head_crit) {
     protocol.free("Convergence is reached.");
     protocol.free(">>>MAX DELTA H < CRITERION");

@@ -140,6 +140,9 @@ struct State {
   NodeGrid head_prev;      // heads at the start of the current outer iteration
   IntNodeGrid dry_flag;    // 0 wet, 1 dry, 2 wetted in this iteration
   int dh_col = 0, dh_row = 0;  // cell of the largest head change of the last test
+  // The first step whose head-change test wrote a change or a sum of changes beyond double
+  // precision (heads near its limits); period 0 for none.
+  int change_beyond_period = 0, change_beyond_step = 0;
   double piv_ref = 0;      // first non-zero incomplete-Cholesky pivot of the run
   // Cells solved for (diagonal neither 0 nor 1e11), marked by matrix assembly for the
   // solver's sweeps.

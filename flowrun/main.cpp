@@ -229,11 +229,23 @@ void run(common::Console& console, std::istream& answers_stream, std::ostream& e
 
   flow::CellVector piv, zvec;
   long long steps = 0, steps_failed = 0;
+  // Told at the end of the run, and before a stop: the steps that went on with heads that
+  // did not converge, and the first step whose protocol shows changes beyond double
+  // precision.
+  const auto tell_protocol = [&] {
+    if (s.change_beyond_period > 0) {
+      warn(common::shown_file_name(names.protocol), 0,
+           "from " + flow::step_name(s.change_beyond_period, s.change_beyond_step) +
+               " on, head changes or their sums beyond double precision are written as "
+               "Infinity");
+    }
+  };
   const auto tell_failed_steps = [&] {
     if (steps_failed > 0) {
       warn(std::to_string(steps_failed) + " of " + common::counted(steps, "time step") +
            " did not converge; the run went on with their last heads");
     }
+    tell_protocol();
   };
   for (s.kper = 1; s.kper <= s.nper; ++s.kper) {
     s.delt = flow::first_step_length(s);
@@ -271,6 +283,7 @@ void run(common::Console& console, std::istream& answers_stream, std::ostream& e
         // A model of one stress period saves the flow field of the failed step and stops.
         if (s.nper == 1) {
           write_flow_field(s, warn);
+          tell_protocol();
           throw common::ProgramStop(common::exit_numerical,
                                     failed_step + flow::failure(s, solve) +
                                         "; a model of one stress period stops here, with the "

@@ -1,6 +1,7 @@
 #include "paramfit/driver.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/error.h"
 #include "common/run_files.h"
@@ -86,13 +87,17 @@ flow::NotFinite write_flow_field(State& s) {
   return flow::stores(s.flow, options);
 }
 
-void write_observation_results(const State& s) {
+// Returns how many heads are not finite (heads at the limits of double precision).
+int write_observation_results(const State& s) {
   common::OutFile out = s.flow.files.open(s.result_file);
+  int beyond = 0;
   for (int k = 1; k <= s.nobs; ++k) {
+    if (!std::isfinite(s.obs_hcalc(k))) ++beyond;
     out.record(flow::observation_result_line(s.obs_name[k], s.obs_x(k), s.obs_y(k),
                                              s.obs_hcalc(k)));
   }
   out.close();
+  return beyond;
 }
 
 void write_parameters(const State& s) {
@@ -230,6 +235,7 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf, const common::Warnin
 
   bool five_failures = false;
   flow::NotFinite field_not_finite;  // of the flow-field file last written
+  int results_beyond = 0;            // of the observation-result file last written
   // The first pass whose protocol block shows values that are not finite, and what they are.
   int shown_from = 0;
   std::vector<std::string> not_finite;
@@ -241,40 +247,63 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf, const common::Warnin
       }
     }
   };
+  // What the files written so far hold that is not finite: told at the end, and when a
+  // model run stops the run.
+  const auto tell_not_finite = [&] {
+    if (shown_from > 0) {
+      std::string quantities;
+      for (std::size_t k = 0; k < not_finite.size(); ++k) {
+        quantities += k == 0 ? "the " : k + 1 == not_finite.size() ? " and the " : ", the ";
+        quantities += not_finite[k];
+      }
+      warnings(s.model_stem + ".PRF", 0,
+               "from optimization pass " + std::to_string(shown_from) +
+                   " on, values that are not finite are written as NaN, Infinity or "
+                   "-Infinity: " + quantities);
+    }
+    flow::warn_not_finite(warnings, common::shown_file_name(s.flow.field_name),
+                          field_not_finite, true);
+    flow::warn_heads_beyond(warnings, common::shown_file_name(s.result_file), results_beyond);
+  };
   // A result file that cannot be written stops the run and leaves the protocol short.
   bool passes_done = false;
   s.flow.files.when_stopped([&]() -> std::string {
     return passes_done ? "after its last pass" : "in pass " + std::to_string(s.iter);
   });
-  do {
-    common::cls(t.console);
-    ++s.iter;
-    paramfit::frame(t.console, s.title);
-    show_pass(t, s);
-    const double old_chisq = s.chisq;
-    mrqmin(s, run, warn);
-    if (s.chisq < old_chisq) {
-      // msd still describes the evaluation before this pass.
-      s.nconv = s.msd < s.settings.conv_crit ? s.nconv + 1 : 0;
-      s.nbad = 0;
-      field_not_finite = write_flow_field(s);
-      write_observation_results(s);
-      write_parameters(s);
-      s.par_shown = s.par;
-    } else {
-      ++s.nbad;
-      if (s.nbad == 5) {
-        s.nconv = 2;
-        five_failures = true;
-        break;
+  try {
+    do {
+      common::cls(t.console);
+      ++s.iter;
+      paramfit::frame(t.console, s.title);
+      show_pass(t, s);
+      const double old_chisq = s.chisq;
+      mrqmin(s, run, warn);
+      if (s.chisq < old_chisq) {
+        // msd still describes the evaluation before this pass.
+        s.nconv = s.msd < s.settings.conv_crit ? s.nconv + 1 : 0;
+        s.nbad = 0;
+        field_not_finite = write_flow_field(s);
+        results_beyond = write_observation_results(s);
+        write_parameters(s);
+        s.par_shown = s.par;
+      } else {
+        ++s.nbad;
+        if (s.nbad == 5) {
+          s.nconv = 2;
+          five_failures = true;
+          break;
+        }
+        s.par_shown = s.par_try;
       }
-      s.par_shown = s.par_try;
-    }
-    protocol_pass(prf, s);
-    statistics(s);
-    protocol_statistics(prf, s);
-    note_shown(s.par_shown);
-  } while (s.iter < s.settings.max_pass && s.nconv < 2);
+      protocol_pass(prf, s);
+      statistics(s);
+      protocol_statistics(prf, s);
+      note_shown(s.par_shown);
+    } while (s.iter < s.settings.max_pass && s.nconv < 2);
+  } catch (const common::ProgramStop&) {
+    tell_not_finite();
+    throw;
+  }
 
   passes_done = true;
   const bool pass_limit = s.nconv < 2;
@@ -305,19 +334,7 @@ void calibrate(Terminal& t, State& s, common::OutFile& prf, const common::Warnin
   protocol_closing(prf, s);
   prf.close();
   s.flow.files.when_stopped({});
-  if (shown_from > 0) {
-    std::string quantities;
-    for (std::size_t k = 0; k < not_finite.size(); ++k) {
-      quantities += k == 0 ? "the " : k + 1 == not_finite.size() ? " and the " : ", the ";
-      quantities += not_finite[k];
-    }
-    warnings(s.model_stem + ".PRF", 0,
-             "from optimization pass " + std::to_string(shown_from) +
-                 " on, values that are not finite are written as NaN, Infinity or -Infinity: " +
-                 quantities);
-  }
-  flow::warn_not_finite(warnings, common::shown_file_name(s.flow.field_name), field_not_finite,
-                        true);
+  tell_not_finite();
   warn_beyond_single(warnings, s.model_stem + ".NEW", model_beyond_single);
 }
 

@@ -78,6 +78,9 @@ struct Announced {
   long unstable_from = 0;                                   // time step, 0 for none
   std::vector<std::string> unstable_files;
   std::vector<std::pair<std::string, long>> protocol_from;  // paramfit: file, pass
+  // flowrun's protocol: file, and the line of the step from which on head changes are
+  // written as Infinity.
+  std::vector<std::pair<std::string, std::string>> changes_from;
   long time_beyond_from = 0;            // transrun's simulated time: time step, 0 for none
   std::vector<std::string> time_files;  // in seconds in the first, in days in the second
 };
@@ -97,11 +100,11 @@ std::vector<std::string> named_files(const Run& run, const std::string& names,
 }
 
 Announced announced(const Run& run) {
-  // paramfit's single-precision files and flowrun's flow-field files: the records named
-  // after the count are the flow-field file's.
+  // paramfit's single-precision files, the flow-field files and the observation results:
+  // the records named after the count are the flow-field file's.
   static const std::regex beyond_precision(
-      "(?:paramfit: (.+): ([0-9]{1,9}) values? beyond single|flowrun: (.+): ([0-9]{1,9}) "
-      "values? beyond double) precision written as Infinity or -Infinity(?:, in the [a-z ,-]+)?");
+      "(?:paramfit|flowrun): (.+): ([0-9]{1,9}) values? beyond (?:single|double) precision "
+      "written as Infinity or -Infinity(?:, in the [a-z ,-]+)?");
   static const std::regex not_numbers(
       "(?:paramfit|flowrun): (.+): (?:1 value that is not a number|([0-9]{1,9}) values that "
       "are not numbers) \\(the results of values beyond double precision\\) written as NaN, "
@@ -109,6 +112,9 @@ Announced announced(const Run& run) {
   static const std::regex protocol_from(
       "paramfit: (.+): from optimization pass ([0-9]{1,9}) on, values that are not finite "
       "are written as NaN, Infinity or -Infinity: the [A-Za-z ,]+");
+  static const std::regex changes_beyond(
+      "flowrun: (.+): from stress period ([0-9]{1,3}), time step ([0-9]{1,4}) on, head "
+      "changes or their sums beyond double precision are written as Infinity");
   static const std::regex unstable(
       "transrun: from time step ([0-9]{1,9}) \\(day [^()]*\\) on, concentrations are not "
       "finite \\(beyond single precision or not a number\\) in (.+); a shorter time step may "
@@ -128,11 +134,16 @@ Announced announced(const Run& run) {
       known.singular_pause = true;
     } else if (flow_program && std::regex_match(line, match, beyond_precision) &&
                line.starts_with(run.program + ": ")) {
-      const int at = match[1].matched ? 1 : 3;
-      known.infinities.emplace_back(match[at], std::stol(match[at + 1]));
+      known.infinities.emplace_back(match[1], std::stol(match[2]));
     } else if (flow_program && std::regex_match(line, match, not_numbers) &&
                line.starts_with(run.program + ": ")) {
       known.not_numbers.emplace_back(match[1], match[2].matched ? std::stol(match[2]) : 1);
+    } else if (run.program == "flowrun" && std::regex_match(line, match, changes_beyond)) {
+      const auto right = [](const std::string& digits, std::size_t width) {
+        return std::string(width > digits.size() ? width - digits.size() : 0, ' ') + digits;
+      };
+      known.changes_from.emplace_back(
+          match[1], "Period=" + right(match[2], 3) + " STEP=" + right(match[3], 4));
     } else if (run.program == "paramfit" && std::regex_match(line, match, protocol_from)) {
       known.protocol_from.emplace_back(match[1], std::stol(match[2]));
     } else if (run.program == "transrun" && std::regex_match(line, match, unstable)) {
@@ -272,9 +283,16 @@ std::string unexplained_in(const Run& run, const Announced& known, const File& f
     if (protocol && same_file(named, file.name)) pass_from = pass;
   }
   bool announced_block = false;
+  // flowrun's protocol: the Infinity values from the line of the step named on.
+  std::string changes_from;
+  for (const auto& [named, step_line] : known.changes_from) {
+    if (run.program == "flowrun" && same_file(named, file.name)) changes_from = step_line;
+  }
+  bool changes_announced = false;
   ProtocolLines protocol_lines;
   for (long line_no = 1; line_no <= static_cast<long>(lines.size()); ++line_no) {
     const std::string_view line = lines[static_cast<std::size_t>(line_no - 1)];
+    if (!changes_from.empty() && line == changes_from) changes_announced = true;
     if (pass_from > 0 && !announced_block) {
       announced_block =
           (starts_with(line, "Iteration:") && count_on(lines, line_no, 10) >= pass_from) ||
@@ -297,6 +315,7 @@ std::string unexplained_in(const Run& run, const Announced& known, const File& f
         continue;
       }
       if (value.infinity && final_time && line_no == 2) continue;
+      if (value.infinity && changes_announced) continue;
       if (value.infinity && infinities > 0) {
         --infinities;
         continue;

@@ -29,14 +29,15 @@ struct Run {
 //   announces and nothing more: a count of values beyond single precision (paramfit) or
 //   double precision (flowrun's flow-field files) the Infinity and -Infinity values it
 //   counts in the file it names, a count of values that are not numbers that many NaN;
-//   paramfit's word on its protocol every value from the pass block it names on; transrun's
-//   word on concentrations that are not finite the concentrations of the files it names
-//   from the time step it names on, and its word on the simulated time beyond single
-//   precision the times written as Infinity from the step it names on (and the final time
-//   of the concentration file where it names that file too); paramfit's pause "Singular
-//   Matrix" the parameter values of the pass blocks of its protocol, which show the trial
-//   vector of a singular system. A count of time steps that did not converge, or an exit
-//   status 1, explains nothing;
+//   paramfit's word on its protocol every value from the pass block it names on, flowrun's
+//   word on head changes the Infinity values of its protocol from the step it names on;
+//   transrun's word on concentrations that are not finite the concentrations of the files
+//   it names from the time step it names on, and its word on the simulated time beyond
+//   single precision the times written as Infinity from the step it names on (and the
+//   final time of the concentration file where it names that file too); paramfit's pause
+//   "Singular Matrix" the parameter values of the pass blocks of its protocol, which show
+//   the trial vector of a singular system. A count of time steps that did not converge,
+//   or an exit status 1, explains nothing;
 // - a name or title of the input where a result copies it: an observation name in the
 //   observation results and in paramfit's protocol, the model file name and the time-unit
 //   label in that protocol.

@@ -155,6 +155,15 @@ const Row rows[] = {
      .explains = true,
      .fault = [](fuzz::Run& run) { set_line(run, "model.dat.1", 13, " NaN NaN"); },
      .reported = "model.dat.1, line 13:"},
+    // flowrun's word on head changes beyond double precision explains the Infinity of its
+    // protocol from the step it names on, no NaN.
+    {.name = "WordOnHeadChangesExplainsInfinityNotNaN",
+     .program = "flowrun",
+     .folder = "tests/data/regression/head-changes-beyond-double",
+     .answers = "flowrun.answers",
+     .explains = true,
+     .fault = [](fuzz::Run& run) { set_line(run, "protocol.out", 5, "ITERATION=NaN"); },
+     .reported = "protocol.out, line 5:"},
     // Answers that do not open, echoed in a message: neither the words nor the whole form of
     // the warning explain the heads of a run that solved every step.
     {.name = "AnswerDidNotConverge",

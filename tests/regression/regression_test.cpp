@@ -335,6 +335,28 @@ const Row rows[] = {
      .err = "paramfit: fitted.dat.1: 18 values beyond single precision written as Infinity or "
             "-Infinity, in the x-direction specific discharges and the y-direction specific "
             "discharges\n"},
+    // Heads raised to 8.6e307 in one step: each change is finite, their sum in the
+    // protocol's head-change test is not, and was written as Infinity without a word.
+    {.name = "SumOfHeadChangesBeyondDoublePrecision",
+     .folder = "head-changes-beyond-double",
+     .program = "flowrun",
+     .answers = "flowrun.answers",
+     .err = "flowrun: protocol.out: from stress period 1, time step 1 on, head changes or their "
+            "sums beyond double precision are written as Infinity\n",
+     .files = {{"protocol.out",
+                "Period=  1 STEP=   1\nITERATION=  1\nMAX. DELTA H=    8.64967+307 at cell ("
+                "  1,  1)\nSUM OF DELTA H=       Infinity\nITERATION=  2\n"}}},
+    // Fixed heads of the largest double: the weights of a point sum to 1, but their
+    // products with the heads, rounded, add up beyond it (the point in the middle does not).
+    {.name = "InterpolatedHeadBeyondDoublePrecision",
+     .folder = "interpolated-head-beyond-double",
+     .program = "flowrun",
+     .answers = "flowrun.answers",
+     .err = "flowrun: obs.out: 1 value beyond double precision written as Infinity or "
+            "-Infinity, in the interpolated heads\n",
+     .files = {{"obs.out",
+                "  P0        ,     6.343642,    13.474337,     Infinity\n"
+                "  P1        ,    10.000000,    10.000000, ************\n"}}},
     // Two fixed heads of 1e308 and -1e308 side by side in an aquifer 1e308 thick: the flow
     // between them and the area of their face are both infinite, their quotient no number.
     {.name = "FlowFieldValueThatIsNoNumber",
